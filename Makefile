@@ -1,0 +1,54 @@
+# Two commands do everything: `make run` and `make test`. See README.md.
+BUILD      ?= build/debug
+TEST_BUILD ?= build/asan
+BENCH_BUILD ?= build/release
+DEMO_DATA  ?= build/demo-data
+CMAKE_GEN  := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+
+.PHONY: all setup build run test test-native test-web web bench format clean demo
+
+all: build
+
+setup:
+	@scripts/setup.sh
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug
+
+$(TEST_BUILD)/build.ninja:
+	cmake -S . -B $(TEST_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DQUENLOW_SANITIZE=ON
+
+$(BENCH_BUILD)/build.ninja:
+	cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DQUENLOW_TESTS=OFF
+
+web: setup
+	@if [ -f package.json ]; then npm run --silent build; fi
+
+build: setup $(BUILD)/build.ninja web
+	cmake --build $(BUILD)
+
+# Builds, seeds a demo data folder (sample catalog and account) and starts the app on it.
+run: build
+	@BUILD=$(BUILD) DEMO_DATA=$(DEMO_DATA) scripts/run-demo.sh
+
+test: setup $(TEST_BUILD)/build.ninja web
+	cmake --build $(TEST_BUILD)
+	$(MAKE) --no-print-directory test-native test-web
+
+test-native:
+	cd $(TEST_BUILD) && ctest --output-on-failure -j2 --timeout 300
+
+test-web:
+	@if [ -f package.json ] && [ -d tests/web ] && ls tests/web/*.test.* >/dev/null 2>&1; then \
+	  QUENLOW_BIN_DIR=$(abspath $(TEST_BUILD)) npm run --silent test:web; \
+	else echo "no browser tests"; fi
+
+bench: setup $(BENCH_BUILD)/build.ninja
+	cmake --build $(BENCH_BUILD)
+	@BUILD=$(BENCH_BUILD) scripts/run-benchmarks.sh
+
+format:
+	clang-format -i $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'tools/*.cpp' 'bench/*.cpp')
+
+clean:
+	rm -rf build

@@ -1,0 +1,198 @@
+#include "app/hl_paths.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <mutex>
+
+#include "platform/system.h"
+#include "util/crypto.h"
+#include "util/files.h"
+
+#ifndef QUENLOW_SOURCE_DIR
+#define QUENLOW_SOURCE_DIR "."
+#endif
+#ifndef QUENLOW_PACKAGED_BUILD
+#define QUENLOW_PACKAGED_BUILD 0
+#endif
+
+namespace quenlow::hl_paths {
+
+namespace {
+
+std::mutex g_paths_mutex;
+std::optional<Paths> g_paths;  // guarded by g_paths_mutex; fixed after the first get()
+
+// Serialises this process's settings writers so two threads can't lose each other's keys.
+// Other processes (the app window) still rewrite the whole file from a fresh read.
+std::mutex g_settings_mutex;
+
+std::string trim(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t\r\n\f\v");
+  if (first == std::string_view::npos) return {};
+  const auto last = s.find_last_not_of(" \t\r\n\f\v");
+  return std::string(s.substr(first, last - first + 1));
+}
+
+bool nonempty(const std::optional<std::string>& v) { return v && !v->empty(); }
+
+void copy_tree_with_times(const fs::path& from, const fs::path& to) {
+  fs::create_directories(to);
+  for (const auto& entry : fs::recursive_directory_iterator(from)) {
+    const fs::path target = to / fs::relative(entry.path(), from);
+    if (entry.is_directory()) {
+      fs::create_directories(target);
+    } else {
+      fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+      fs::last_write_time(target, fs::last_write_time(entry.path()));
+    }
+  }
+  // Folder times last: adding files above changed them.
+  for (const auto& entry : fs::recursive_directory_iterator(from)) {
+    if (entry.is_directory())
+      fs::last_write_time(to / fs::relative(entry.path(), from), fs::last_write_time(entry.path()));
+  }
+}
+
+}  // namespace
+
+Inputs process_inputs() {
+  Inputs in;
+  in.env = [](const char* name) { return platform::env(name); };
+  in.executable_dir = platform::executable_path().parent_path();
+  in.source_dir = QUENLOW_SOURCE_DIR;
+  in.packaged = QUENLOW_PACKAGED_BUILD || platform::env("HL_PACKAGED").value_or("") == "1";
+  return in;
+}
+
+int port_from(const std::optional<std::string>& value, const char* variable, int fallback) {
+  if (!value || value->empty()) return fallback;
+  const std::string text = trim(*value);
+  int port = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || port < 1 || port > 65535)
+    throw ConfigError(
+        fmt::format("{} must be a whole number from 1 to 65535, not \"{}\"", variable, *value));
+  return port;
+}
+
+Paths compute(const Inputs& in) {
+  Paths p;
+  p.packaged = in.packaged;
+  p.source_dir = in.source_dir;
+  if (auto app = in.env("HL_APP_DIR"); nonempty(app))
+    p.APP_DIR = *app;
+  else
+    p.APP_DIR = in.packaged ? in.executable_dir : in.source_dir / "app";
+
+  if (auto data = in.env("HOLLIN_DATA"); nonempty(data)) {
+    p.DATA = files::from_utf8(*data);
+  } else if (in.packaged) {
+    fs::path base;
+    if (auto local = in.env("LOCALAPPDATA"); nonempty(local))
+      base = files::from_utf8(*local);
+    else
+      base = platform::home_dir();
+    p.DATA = migrate_data_dir(base / OLD_DATA_DIR_NAME, base / DATA_DIR_NAME);
+  } else {
+    p.DATA = in.source_dir / "data";
+  }
+
+  p.CATALOG = p.DATA / "catalog";
+  p.STATE_FILE = p.DATA / "state.json";
+  p.SYNC_LOG = p.DATA / "sync_log.jsonl";
+  p.APP_LOG = p.DATA / "app.log";
+  p.TOKEN_FILE = p.DATA / "token.txt";
+  p.SETTINGS_FILE = p.DATA / "settings.json";
+  p.TRIGGERS_FILE = p.APP_DIR / "dashboard" / "storyline_triggers.json";
+  p.RECEIVER_PORT = port_from(in.env("VRK_RECEIVER_PORT"), "VRK_RECEIVER_PORT", DEFAULT_RECEIVER_PORT);
+  p.DASHBOARD_PORT = port_from(in.env("VRK_DASHBOARD_PORT"), "VRK_DASHBOARD_PORT", DEFAULT_DASHBOARD_PORT);
+  return p;
+}
+
+const Paths& get() {
+  std::lock_guard lock(g_paths_mutex);
+  if (!g_paths) g_paths = compute(process_inputs());
+  return *g_paths;
+}
+
+void use(Paths paths) {
+  std::lock_guard lock(g_paths_mutex);
+  g_paths = std::move(paths);
+}
+
+fs::path migrate_data_dir(const fs::path& old_dir, const fs::path& new_dir) {
+  std::error_code ec;
+  if (fs::exists(new_dir, ec) || !fs::is_directory(old_dir, ec) || fs::exists(old_dir / MIGRATION_NOTE, ec))
+    return new_dir;
+
+  fs::path tmp = new_dir;
+  tmp += ".migrating";
+  try {
+    if (fs::exists(tmp)) fs::remove_all(tmp);
+    copy_tree_with_times(old_dir, tmp);
+    fs::rename(tmp, new_dir);  // the only step that makes the new folder appear
+  } catch (...) {
+    fs::remove_all(tmp, ec);
+    return old_dir;
+  }
+
+  try {
+    const std::string note = fmt::format(
+        "{} {} copied the data in this folder to:\n  {}\n\nThe app now uses that folder. Nothing here is "
+        "used any more; you can delete this folder.\n",
+        APP_NAME, VERSION, files::utf8(new_dir));
+    files::write_atomic(old_dir / MIGRATION_NOTE, note);
+  } catch (...) {
+    // The note only stops a second copy; the data is already safe in the new folder.
+  }
+  return new_dir;
+}
+
+void ensure_data_dir() {
+  const Paths& p = get();
+  fs::create_directories(p.DATA);
+  if (p.packaged || fs::exists(p.TOKEN_FILE)) return;
+  const fs::path legacy = p.source_dir / "receiver" / "token.txt";
+  std::error_code ec;
+  if (fs::is_regular_file(legacy, ec)) {
+    fs::copy_file(legacy, p.TOKEN_FILE, fs::copy_options::skip_existing);
+    fs::last_write_time(p.TOKEN_FILE, fs::last_write_time(legacy), ec);
+  }
+}
+
+std::string token() {
+  ensure_data_dir();
+  const Paths& p = get();
+  if (auto text = files::read(p.TOKEN_FILE)) {
+    std::string stripped = trim(*text);
+    if (!stripped.empty()) return stripped;
+  }
+  std::string fresh = crypto::base64url(crypto::random_bytes(24));
+  files::write_atomic(p.TOKEN_FILE, fresh);
+  return fresh;
+}
+
+Json settings() {
+  auto text = files::read(get().SETTINGS_FILE);
+  if (!text) return Json::object();
+  Json value = json::try_parse(*text);
+  if (value.is_discarded() || !value.is_object()) return Json::object();
+  return value;
+}
+
+Json save_settings(const Json& changes) {
+  std::lock_guard lock(g_settings_mutex);
+  ensure_data_dir();
+  Json current = settings();
+  if (changes.is_object())
+    for (auto it = changes.begin(); it != changes.end(); ++it) current[it.key()] = it.value();
+  const Paths& p = get();
+  // A temporary name of our own, so a second process saving at the same moment can't mix the two files.
+  fs::path tmp = p.SETTINGS_FILE;
+  tmp += "." + crypto::base64url(crypto::random_bytes(6)) + ".tmp";
+  files::write_atomic(p.SETTINGS_FILE, json::pretty(current), tmp);
+  return current;
+}
+
+}  // namespace quenlow::hl_paths

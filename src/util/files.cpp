@@ -1,0 +1,61 @@
+#include "util/files.h"
+
+#include <cerrno>
+#include <fstream>
+#include <system_error>
+
+#include "platform/files.h"
+
+namespace quenlow::files {
+
+namespace fs = std::filesystem;
+
+std::string utf8(const fs::path& path) {
+  const std::u8string s = path.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+fs::path from_utf8(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
+
+std::optional<std::string> read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string out;
+  in.seekg(0, std::ios::end);
+  const auto size = in.tellg();
+  if (size > 0) {
+    out.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    in.read(out.data(), size);
+    out.resize(static_cast<size_t>(in.gcount()));
+  }
+  if (in.bad()) return std::nullopt;
+  return out;
+}
+
+void write_atomic(const fs::path& target, std::string_view data, const fs::path& tmp) {
+  try {
+    platform::write_file_durable(tmp, data);
+    platform::replace_file_durable(tmp, target);
+  } catch (...) {
+    std::error_code ignored;
+    fs::remove(tmp, ignored);
+    throw;
+  }
+}
+
+void write_atomic(const fs::path& target, std::string_view data) {
+  fs::path tmp = target;
+  tmp += ".tmp";
+  write_atomic(target, data, tmp);
+}
+
+void append(const fs::path& path, std::string_view data) {
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  if (!out) throw std::system_error(errno, std::generic_category(), "can't open " + path.string());
+  out.write(data.data(), static_cast<std::streamsize>(data.size()));
+  out.flush();
+  if (!out) throw std::system_error(errno, std::generic_category(), "can't write " + path.string());
+}
+
+}  // namespace quenlow::files

@@ -1,0 +1,32 @@
+// The project's one JSON type and the writers for the byte-exact file formats.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace quenlow {
+
+// Member order is part of the stored formats (state.json, the sync log, settings.json),
+// so every JSON value in the program keeps insertion order.
+using Json = nlohmann::ordered_json;
+
+namespace json {
+
+// Compact: no spaces after separators, non-ASCII escaped as \uXXXX. Used by state.json and API replies.
+std::string compact(const Json& value);
+
+// One line with ", " and ": " separators, non-ASCII escaped. Used by the sync log.
+std::string spaced(const Json& value);
+
+// Indented by two spaces, non-ASCII escaped. Used by settings.json.
+std::string pretty(const Json& value);
+
+// Parses text; throws nlohmann::json::parse_error on bad input.
+Json parse(std::string_view text);
+
+// Parses text; gives a discarded value (is_discarded()) on bad input instead of throwing.
+Json try_parse(std::string_view text);
+
+}  // namespace json
+}  // namespace quenlow

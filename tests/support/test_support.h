@@ -1,0 +1,80 @@
+// Helpers shared by the unit and integration tests: temporary folders, free ports, child programs.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/hl_paths.h"
+
+namespace quenlow::testing {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+class TempDir {
+ public:
+  explicit TempDir(const std::string& prefix = "quenlow-test");
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& path() const { return path_; }
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  fs::path path_;
+};
+
+// Points the process's paths at `data` (as HOLLIN_DATA would) for the lifetime of the object.
+class ScopedDataDir {
+ public:
+  explicit ScopedDataDir(const fs::path& data, int receiver_port = 0, int dashboard_port = 0);
+  ~ScopedDataDir();
+  const hl_paths::Paths& paths() const { return hl_paths::get(); }
+
+ private:
+  std::optional<hl_paths::Paths> previous_;
+};
+
+// A TCP port on 127.0.0.1 that nothing listens on right now.
+int free_port();
+
+// Writes a file, creating its folder.
+void write_text(const fs::path& path, const std::string& text);
+std::string read_text(const fs::path& path);
+
+// Where the built programs are (integration tests).
+fs::path bin_dir();
+
+// A program started by the test, with extra environment variables and its output in files.
+// The destructor kills it (SIGKILL) if it still runs.
+class ChildProcess {
+ public:
+  ChildProcess(const fs::path& program, const std::vector<std::string>& args,
+               const std::map<std::string, std::string>& env, const fs::path& output_dir);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  int pid() const { return pid_; }
+  bool running();
+  void signal(int sig);
+  // Waits for the exit; gives the exit code (128 + signal for a signal), or nothing on time-out.
+  std::optional<int> wait(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  std::string stdout_text() const;
+  std::string stderr_text() const;
+
+ private:
+  int pid_ = -1;
+  std::optional<int> exit_code_;
+  fs::path out_, err_;
+};
+
+// Polls `ready` every few milliseconds until it answers true or the time runs out.
+bool wait_until(const std::function<bool()>& ready,
+                std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+}  // namespace quenlow::testing
