@@ -1,0 +1,3 @@
+#include "receiver/receiver.h"
+
+int main(int argc, char** argv) { return quenlow::receiver::main(argc, argv); }
