@@ -1,0 +1,128 @@
+// The dashboard opens past the starting screen into the shell, keyboard tab
+// switching works, and /api/ping drives refetches and reloads.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { snap, startApp, startBrowser, until } from './harness.mjs';
+
+let app;
+let browser;
+before(async () => {
+  app = await startApp();
+  browser = await startBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await app?.stop();
+});
+
+const TAB_IDS = ['overview', 'missions', 'station', 'research', 'ships', 'officers', 'factions', 'alliance', 'artifacts', 'map', 'builds', 'settings'];
+const selectedTab = (page) => page.getAttribute('[role=tab][aria-selected=true]', 'data-tab');
+
+test('shows the warm-up step, then the shell once the app is ready', async () => {
+  const { page } = browser;
+  // Hold the app in its warm-up for a moment, as a first start with game data does.
+  let held = 0;
+  let release;
+  const released = new Promise((r) => (release = r));
+  await page.route('**/api/ready', async (route) => {
+    held++;
+    if (held >= 3) release();
+    if (held <= 3) return route.fulfill({ json: { ready: false, step: 'Loading research…' } });
+    return route.continue();
+  });
+  await page.goto(app.url);
+  await page.getByTestId('starting').waitFor();
+  await assert.doesNotReject(page.getByTestId('starting-step').getByText('Loading research…').waitFor());
+  await snap(page, 'starting');
+  await released;
+  await page.unroute('**/api/ready');
+
+  await page.locator('.topbar').waitFor();
+  assert.equal(await page.getByTestId('starting').count(), 0);
+  assert.equal(await page.locator('.brand-name').textContent(), 'Quenlow');
+  assert.deepEqual(await page.locator('[role=tab]').evaluateAll((els) => els.map((e) => e.dataset.tab)), TAB_IDS);
+  // A fresh data folder has never synced.
+  assert.match(await page.getByTestId('sync-status').textContent(), /not synced yet/);
+  await page.getByRole('button', { name: 'Alerts' }).waitFor();
+  assert.equal(await selectedTab(page), 'overview');
+  await snap(page, 'overview');
+  assert.deepEqual(browser.errors, []);
+});
+
+test('number keys and arrows switch tabs; focus stays visible on the tab row', async () => {
+  const { page } = browser;
+  await page.goto(`${app.url}#/overview`);
+  await page.locator('.topbar').waitFor();
+  await page.locator('body').click({ position: { x: 5, y: 300 } });
+
+  await page.keyboard.press('2');
+  assert.equal(await selectedTab(page), 'missions');
+  assert.equal(await page.getAttribute('#view', 'data-view'), 'missions');
+  assert.match(page.url(), /#\/missions$/);
+
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await selectedTab(page), 'station');
+  await page.keyboard.press('ArrowLeft');
+  await page.keyboard.press('ArrowLeft');
+  assert.equal(await selectedTab(page), 'overview');
+  // Wraps around to the last tab.
+  await page.keyboard.press('ArrowLeft');
+  assert.equal(await selectedTab(page), 'settings');
+  await page.keyboard.press('0');
+  assert.equal(await selectedTab(page), 'map');
+  await page.keyboard.press('=');
+  assert.equal(await selectedTab(page), 'settings');
+
+  // From the tab row, arrows move focus with the selection.
+  await page.focus('#tab-officers');
+  await page.keyboard.press('Enter');
+  assert.equal(await selectedTab(page), 'officers');
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await selectedTab(page), 'factions');
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'tab-factions');
+  const ring = await page.evaluate(() => getComputedStyle(document.activeElement).boxShadow);
+  assert.notEqual(ring, 'none', 'the focused tab shows a focus ring');
+  await page.keyboard.press('Home');
+  assert.equal(await selectedTab(page), 'overview');
+
+  // Typing in a field never switches tabs.
+  await page.keyboard.press('=');
+  await page.locator('#pref-syndicate_level').waitFor();
+  await page.focus('#pref-syndicate_level');
+  await page.keyboard.press('3');
+  assert.equal(await selectedTab(page), 'settings');
+  assert.deepEqual(browser.errors, []);
+});
+
+test('a new sync refetches the open view and a new build reloads the page', async () => {
+  const { page } = browser;
+  let syncedAt = '2026-01-05T10:00:00+00:00';
+  let build = 'build-a';
+  let overviewCalls = 0;
+  await page.route('**/api/ping', (route) => route.fulfill({ json: { synced_at: syncedAt, build } }));
+  await page.route('**/api/overview', (route) => {
+    overviewCalls++;
+    return route.continue();
+  });
+  try {
+    await page.goto(`${app.url}#/overview`);
+    await page.locator('#view').waitFor();
+    await page.waitForFunction(() => document.querySelector('[data-testid=sync-status]')?.textContent?.includes('synced'));
+    await page.locator('[data-testid=coming-soon], [data-testid=no-game-data], [data-testid=error-state]').first().waitFor();
+    const callsBefore = overviewCalls;
+    const box = await page.locator('.empty-state').boundingBox();
+
+    syncedAt = '2026-01-05T10:05:00+00:00';
+    await until(() => overviewCalls > callsBefore, { what: 'the view to fetch its data again' });
+    // Polling never moves the page around.
+    assert.deepEqual(await page.locator('.empty-state').boundingBox(), box);
+
+    await page.evaluate(() => (window.__marker = 'still here'));
+    build = 'build-b';
+    await page.waitForFunction(() => window.__marker === undefined, null, { timeout: 10000 });
+    await page.locator('.topbar').waitFor();
+  } finally {
+    await page.unroute('**/api/ping');
+    await page.unroute('**/api/overview');
+  }
+});

@@ -1,0 +1,40 @@
+// Bundles the dashboard's scripts and style sheet into app/dashboard/static/
+// under the fixed names the server serves and stamps. `--watch` rebuilds on change.
+import * as esbuild from 'esbuild';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const src = path.join(root, 'web', 'src');
+const out = path.join(root, 'app', 'dashboard', 'static');
+const watch = process.argv.includes('--watch');
+
+const common = {
+  bundle: true,
+  minify: !watch,
+  sourcemap: 'linked',
+  target: ['chrome110', 'edge110'],
+  logLevel: 'warning',
+  legalComments: 'none',
+  absWorkingDir: root,
+};
+
+const builds = [
+  {
+    ...common,
+    entryPoints: { app: path.join(src, 'main.tsx') },
+    outdir: out,
+    format: 'iife',
+    jsx: 'automatic',
+    jsxImportSource: 'preact',
+  },
+  { ...common, entryPoints: { map: path.join(src, 'map.ts') }, outdir: out, format: 'iife' },
+  { ...common, entryPoints: { style: path.join(src, 'styles', 'style.css') }, outdir: out },
+];
+
+if (watch) {
+  for (const b of builds) await (await esbuild.context(b)).watch();
+  console.log(`watching web/src → ${path.relative(root, out)}`);
+} else {
+  await Promise.all(builds.map((b) => esbuild.build(b)));
+}

@@ -1,0 +1,48 @@
+// The detail panel: a right-hand panel on wide windows, a full page on narrow
+// ones. Escape closes it and focus goes back where it came from.
+import type { ComponentChildren } from 'preact';
+import { useEffect, useRef } from 'preact/hooks';
+import { CloseIcon } from './icons';
+
+export function DetailPanel({
+  title,
+  subtitle,
+  onClose,
+  children,
+}: {
+  title: ComponentChildren;
+  subtitle?: ComponentChildren;
+  onClose: () => void;
+  children: ComponentChildren;
+}) {
+  const ref = useRef<HTMLElement>(null);
+  useEffect(() => {
+    const opener = document.activeElement as HTMLElement | null;
+    ref.current?.focus({ preventScroll: true });
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key === 'Escape') {
+        e.preventDefault();
+        onClose();
+      }
+    };
+    window.addEventListener('keydown', onKey);
+    return () => {
+      window.removeEventListener('keydown', onKey);
+      opener?.focus?.({ preventScroll: true });
+    };
+  }, [onClose]);
+  return (
+    <aside class="detail-panel" ref={ref} tabIndex={-1} aria-label="Details" data-testid="detail-panel">
+      <header class="detail-head">
+        <div class="detail-titles">
+          <h2 class="detail-title">{title}</h2>
+          {subtitle ? <div class="detail-subtitle">{subtitle}</div> : null}
+        </div>
+        <button type="button" class="icon-btn" onClick={onClose} aria-label="Close details" title="Close (Esc)">
+          <CloseIcon />
+        </button>
+      </header>
+      <div class="detail-body">{children}</div>
+    </aside>
+  );
+}

@@ -1,0 +1,217 @@
+// The dashboard shell: starting screen, top bar, tab row and the open view.
+import { render } from 'preact';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { getJson } from './lib/api';
+import { SyncContext, useInterval } from './lib/hooks';
+import { DEFAULTS, withDefaults, type LogoName, type Prefs, type Theme } from './lib/prefs';
+import { applyTheme } from './lib/theme';
+import { TopBar } from './components/topbar';
+import { TabBar } from './components/tabbar';
+import { StartingScreen } from './pages/starting';
+import { PlaceholderView } from './pages/placeholder';
+import { SettingsPage } from './pages/settings';
+import { isTabId, TAB_KEYS, TAB_LIST, type TabId } from './tabs';
+import { PreviewContext } from './lib/preview';
+
+const READY_POLL_MS = 500;
+const PING_POLL_MS = 4000;
+const LAST_TAB_KEY = 'quenlow.lastTab';
+
+interface Ping {
+  synced_at: string | null;
+  build: string;
+}
+
+/** "#/settings/refresh" → tab "settings", section "refresh". */
+function readHash(): { tab: TabId | null; section: string | null } {
+  const [, tab = '', section = ''] = location.hash.replace(/^#/, '').split('/');
+  return { tab: isTabId(tab) ? tab : null, section: section || null };
+}
+
+function startTab(prefs: Prefs): TabId {
+  if (prefs.start_tab !== 'last' && isTabId(prefs.start_tab)) return prefs.start_tab;
+  const last = localStorage.getItem(LAST_TAB_KEY) ?? '';
+  return isTabId(last) ? last : 'overview';
+}
+
+function isTyping(target: EventTarget | null): boolean {
+  const el = target as HTMLElement | null;
+  if (!el) return false;
+  return el.isContentEditable || ['INPUT', 'TEXTAREA', 'SELECT'].includes(el.tagName);
+}
+
+function App() {
+  const [ready, setReady] = useState(false);
+  const [step, setStep] = useState('');
+  const [reachable, setReachable] = useState(true);
+  const [prefs, setPrefs] = useState<Prefs | null>(null);
+  const [preview, setPreview] = useState<{ theme?: Theme | null; logo?: LogoName | null }>({});
+  const [tab, setTab] = useState<TabId | null>(null);
+  const [section, setSection] = useState<string | null>(null);
+  const [sync, setSync] = useState({ syncedAt: null as string | null, refreshKey: 0 });
+  const build = useRef<string | null>(null);
+  const lastSynced = useRef<string | null | undefined>(undefined);
+
+  // Readiness: poll until the warm-up is done. A server without the route counts as ready.
+  useEffect(() => {
+    let stop = false;
+    let timer = 0;
+    const poll = async () => {
+      const res = await getJson<{ ready: boolean; step: string }>('/api/ready');
+      if (stop) return;
+      if (res.ok) {
+        setReachable(true);
+        if (res.data.ready) return setReady(true);
+        setStep(res.data.step ?? '');
+      } else if (res.error.status === 404) {
+        return setReady(true);
+      } else {
+        setReachable(res.error.status !== 0);
+      }
+      timer = window.setTimeout(poll, READY_POLL_MS);
+    };
+    poll();
+    return () => {
+      stop = true;
+      clearTimeout(timer);
+    };
+  }, []);
+
+  // Preferences: theme, logo and start tab. Fetched at once so even the starting screen wears the theme.
+  useEffect(() => {
+    let stop = false;
+    let timer = 0;
+    const load = async () => {
+      const res = await getJson<Prefs>('/api/prefs');
+      if (stop) return;
+      if (res.ok) setPrefs(withDefaults(res.data));
+      else if (res.error.status === 0) timer = window.setTimeout(load, 1500);
+      else setPrefs(structuredClone(DEFAULTS));
+    };
+    load();
+    return () => {
+      stop = true;
+      clearTimeout(timer);
+    };
+  }, []);
+
+  const theme = preview.theme !== undefined ? preview.theme : (prefs?.theme ?? null);
+  const logo = preview.logo !== undefined ? preview.logo : (prefs?.logo ?? null);
+  useEffect(() => applyTheme(theme), [theme]);
+
+  // The first tab: the address wins, then the start tab preference.
+  useEffect(() => {
+    if (!prefs || tab) return;
+    const fromHash = readHash();
+    setTab(fromHash.tab ?? startTab(prefs));
+    setSection(fromHash.section);
+  }, [prefs, tab]);
+
+  useEffect(() => {
+    if (!tab) return;
+    localStorage.setItem(LAST_TAB_KEY, tab);
+    const want = section ? `#/${tab}/${section}` : `#/${tab}`;
+    if (location.hash !== want) history.replaceState(null, '', want);
+    const info = TAB_LIST.find((t) => t.id === tab);
+    document.title = info ? `${info.label} · Quenlow` : 'Quenlow';
+  }, [tab, section]);
+
+  useEffect(() => {
+    const onHash = () => {
+      const h = readHash();
+      if (h.tab) {
+        setTab(h.tab);
+        setSection(h.section);
+      }
+    };
+    window.addEventListener('hashchange', onHash);
+    return () => window.removeEventListener('hashchange', onHash);
+  }, []);
+
+  const select = useCallback((id: TabId, focus = false) => {
+    setTab(id);
+    setSection(null);
+    if (focus) requestAnimationFrame(() => document.getElementById(`tab-${id}`)?.focus());
+  }, []);
+
+  // Keyboard: number keys pick a tab, arrows step through them, "/" focuses the filter.
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (e.defaultPrevented || e.ctrlKey || e.metaKey || e.altKey || isTyping(e.target)) return;
+      const onTab = (e.target as HTMLElement | null)?.getAttribute?.('role') === 'tab';
+      const index = TAB_LIST.findIndex((t) => t.id === tab);
+      const keyIndex = TAB_KEYS.indexOf(e.key);
+      if (keyIndex >= 0) {
+        e.preventDefault();
+        select(TAB_LIST[keyIndex].id, onTab);
+      } else if (e.key === 'ArrowRight' || e.key === 'ArrowLeft') {
+        e.preventDefault();
+        const next = (index + (e.key === 'ArrowRight' ? 1 : -1) + TAB_LIST.length) % TAB_LIST.length;
+        select(TAB_LIST[next].id, onTab);
+      } else if (onTab && (e.key === 'Home' || e.key === 'End')) {
+        e.preventDefault();
+        select(TAB_LIST[e.key === 'Home' ? 0 : TAB_LIST.length - 1].id, true);
+      } else if (e.key === '/') {
+        const filter = document.querySelector<HTMLInputElement>('#view [data-filter]');
+        if (filter) {
+          e.preventDefault();
+          filter.focus();
+        }
+      }
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [tab, select]);
+
+  // Ping: a new sync refetches the open view; a new build reloads the page.
+  const ping = useCallback(async () => {
+    const res = await getJson<Ping>('/api/ping');
+    if (!res.ok) {
+      if (res.error.status === 0) setReachable(false);
+      return;
+    }
+    setReachable(true);
+    const { synced_at, build: stamp } = res.data;
+    if (build.current === null) build.current = stamp;
+    else if (stamp && stamp !== build.current) {
+      location.reload();
+      return;
+    }
+    if (lastSynced.current === undefined) {
+      lastSynced.current = synced_at ?? null;
+      setSync((s) => ({ ...s, syncedAt: synced_at ?? null }));
+    } else if ((synced_at ?? null) !== lastSynced.current) {
+      lastSynced.current = synced_at ?? null;
+      setSync((s) => ({ syncedAt: synced_at ?? null, refreshKey: s.refreshKey + 1 }));
+    }
+  }, []);
+  useEffect(() => {
+    ping();
+  }, [ping]);
+  useInterval(ping, PING_POLL_MS);
+
+  const refreshViews = useCallback(() => setSync((s) => ({ ...s, refreshKey: s.refreshKey + 1 })), []);
+  const previewApi = useMemo(
+    () => ({ preview: setPreview, refreshViews, prefsSaved: (p: Prefs) => setPrefs(p) }),
+    [refreshViews],
+  );
+
+  if (!ready || !tab || !prefs) return <StartingScreen step={step} reachable={reachable} logo={logo} />;
+
+  const info = TAB_LIST.find((t) => t.id === tab)!;
+  return (
+    <SyncContext.Provider value={sync}>
+      <PreviewContext.Provider value={previewApi}>
+        <div class="shell">
+          <TopBar syncedAt={sync.syncedAt} reachable={reachable} logo={logo} />
+          <TabBar active={tab} onSelect={select} />
+          <div id="view" class={`view view-${tab}`} role="tabpanel" aria-labelledby={`tab-${tab}`} data-view={tab}>
+            {tab === 'settings' ? <SettingsPage section={section} prefs={prefs} /> : <PlaceholderView key={tab} tab={info} />}
+          </div>
+        </div>
+      </PreviewContext.Provider>
+    </SyncContext.Provider>
+  );
+}
+
+render(<App />, document.getElementById('app')!);
