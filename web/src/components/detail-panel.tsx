@@ -18,6 +18,9 @@ export function DetailPanel({
   const ref = useRef<HTMLElement>(null);
   useEffect(() => {
     const opener = document.activeElement as HTMLElement | null;
+    // On wide windows the view makes room so the list stays readable beside the panel.
+    const view = document.getElementById('view');
+    view?.classList.add('has-detail');
     ref.current?.focus({ preventScroll: true });
     const onKey = (e: KeyboardEvent) => {
       if (e.key === 'Escape') {
@@ -28,6 +31,7 @@ export function DetailPanel({
     window.addEventListener('keydown', onKey);
     return () => {
       window.removeEventListener('keydown', onKey);
+      view?.classList.remove('has-detail');
       opener?.focus?.({ preventScroll: true });
     };
   }, [onClose]);

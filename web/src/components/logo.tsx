@@ -56,10 +56,10 @@ export function Logo({ name, size = 26 }: { name: LogoName | null; size?: number
     default:
       return (
         <svg {...common}>
-          <circle cx="15" cy="15" r="10" stroke="var(--accent)" stroke-width="2.6" />
-          <path d="m21.5 21.5 6 6" stroke="var(--accent)" stroke-width="2.6" stroke-linecap="round" />
-          <ellipse cx="15" cy="15" rx="13.5" ry="4.2" transform="rotate(-28 15 15)" stroke="var(--highlight)" stroke-width="1.6" />
-          <circle cx="15" cy="15" r="3" fill="var(--highlight)" />
+          <ellipse cx="16" cy="16" rx="14.5" ry="5" transform="rotate(-30 16 16)" stroke="var(--highlight)" stroke-width="1.6" opacity=".9" />
+          <circle cx="16" cy="16" r="9" fill="var(--bg)" stroke="var(--accent)" stroke-width="3" />
+          <path d="M18.5 18.5 24 24" stroke="var(--accent)" stroke-width="3.2" stroke-linecap="round" />
+          <circle cx="26.6" cy="8.6" r="2" fill="var(--highlight)" />
         </svg>
       );
   }
