@@ -1,0 +1,44 @@
+// Per-mission facts derived from the catalog: the stand-in level, the steps of the task graph
+// and the warp warning.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "model/catalog.h"
+#include "util/json.h"
+
+namespace quenlow::data {
+
+// The mission's level: its recommended level when above 1, else the largest of that, its pickup
+// systems' levels and its build/upgrade tasks' levels; without any candidate, its tasks' target
+// systems' levels. Throws std::out_of_range for an id that is not in the mission summary.
+int64_t mission_level(const Catalog& cat, int64_t mission_id);
+int64_t mission_level(int64_t mission_id);
+
+// The steps of the mission's task graph in breadth-first order, each reachable task once
+// (loops are safe): `text`, `kind`, `system`, `branch`, and when known `enemy_strength`,
+// `hostile_level`, `building`. An empty array for a mission without a detail file.
+Json mission_steps(const Catalog& cat, int64_t mission_id);
+Json mission_steps(int64_t mission_id);
+
+// What the warp warning asks of the ship warp feature. Until that feature is wired in, `best`
+// gives nothing and so no warning is shown.
+struct WarpHooks {
+  // The player's longest-range ship: an object with `warp`, `ship` and `psid`, or nothing.
+  std::function<std::optional<Json>()> best;
+  // A ship name made presentable.
+  std::function<std::string(const std::string&)> nice;
+  // A tip for raising the ship's range (empty for none).
+  std::function<std::string(const Json& ship)> raise_tip;
+};
+void set_warp_hooks(WarpHooks hooks);
+
+// The warning shown when finishing the mission needs more warp than the player's longest-range
+// ship has, or nothing.
+std::optional<std::string> warp_note(const Catalog& cat, int64_t mission_id);
+std::optional<std::string> warp_note(int64_t mission_id);
+
+}  // namespace quenlow::data

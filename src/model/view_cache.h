@@ -1,0 +1,181 @@
+// Cache keys and the caches every view keeps its last result in.
+//
+// A view follows one pattern:
+//
+//   static data::ViewCache<Json> cache;              // one entry; ViewCache<Json>(5) for five
+//   return cache.get(data::memo_key("tag", arg), [&] { return _compute(arg); });
+//
+// The key changes with the catalog, the state object, the user gates value and the four curated
+// files, so each view computes once per change however often the pages poll.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "model/account.h"
+#include "model/catalog.h"
+#include "util/json.h"
+
+namespace quenlow::data {
+
+// One extra value of a key: a tag, an argument or a file time.
+using KeyPart = std::variant<std::monostate, bool, int64_t, double, std::string>;
+
+struct MemoKey {
+  uint64_t catalog = 0;          // the catalog's generation
+  uint64_t state = 0;            // State::current()'s identity
+  uint64_t gates = 0;            // user_gates_identity()
+  std::array<int64_t, 4> files{};  // mission_gates.json, holodeck.json, storyline_triggers.json, user_gates.json
+  std::vector<KeyPart> extras;
+  bool operator==(const MemoKey&) const = default;
+};
+
+// The key without extras. Builds the catalog when needed (and throws when it can't be built)
+// and reads the state (throws when state.json can't be parsed).
+MemoKey base_memo_key();
+
+namespace detail {
+
+template <typename T>
+KeyPart key_part(T&& value) {
+  using D = std::remove_cvref_t<T>;
+  if constexpr (std::is_same_v<D, KeyPart>) {
+    return value;
+  } else if constexpr (std::is_same_v<D, bool>) {
+    return KeyPart(value);
+  } else if constexpr (std::is_integral_v<D>) {
+    return KeyPart(static_cast<int64_t>(value));
+  } else if constexpr (std::is_floating_point_v<D>) {
+    return KeyPart(static_cast<double>(value));
+  } else if constexpr (std::is_same_v<D, std::nullopt_t> || std::is_same_v<D, std::nullptr_t>) {
+    return KeyPart();
+  } else if constexpr (requires { value.has_value(); *value; }) {
+    return value ? key_part(*value) : KeyPart();
+  } else {
+    return KeyPart(std::string(std::string_view(value)));
+  }
+}
+
+}  // namespace detail
+
+// memo_key(extras...): the base key followed by the view's own extras (a tag, its arguments,
+// file times of further files it reads).
+template <typename... Extras>
+MemoKey memo_key(Extras&&... extras) {
+  MemoKey key = base_memo_key();
+  if constexpr (sizeof...(extras) > 0) {
+    key.extras.reserve(sizeof...(extras));
+    (key.extras.push_back(detail::key_part(std::forward<Extras>(extras))), ...);
+  }
+  return key;
+}
+
+// A view's result cache: up to `max_entries` results by key (one by default). When full, a new
+// result empties it first. Safe for concurrent use: lookups take a short lock; a miss computes
+// under this cache's own compute lock, so concurrent misses compute once while other views go on.
+// Results are shared and read-only. A compute that throws stores nothing.
+template <typename T = Json>
+class ViewCache {
+ public:
+  explicit ViewCache(size_t max_entries = 1) : max_(max_entries == 0 ? 1 : max_entries) {}
+  ViewCache(const ViewCache&) = delete;
+  ViewCache& operator=(const ViewCache&) = delete;
+
+  // The result stored under `key`, or compute()'s (a T or a shared_ptr to one), stored under `key`.
+  template <typename F>
+  std::shared_ptr<const T> get(const MemoKey& key, F&& compute) {
+    if (auto hit = peek(key)) return hit;
+    // Recursive: a compute that asks this same view for another key must not deadlock.
+    std::lock_guard compute_lock(compute_mutex_);
+    if (auto hit = peek(key)) return hit;  // computed by the request we waited for
+    std::shared_ptr<const T> value = as_shared(std::forward<F>(compute)());
+    std::lock_guard lock(slot_mutex_);
+    if (entries_.size() >= max_) entries_.clear();
+    entries_.emplace_back(key, value);
+    return value;
+  }
+
+  std::shared_ptr<const T> peek(const MemoKey& key) const {
+    std::lock_guard lock(slot_mutex_);
+    for (const auto& [k, v] : entries_)
+      if (k == key) return v;
+    return nullptr;
+  }
+
+  void clear() {
+    std::lock_guard lock(slot_mutex_);
+    entries_.clear();
+  }
+
+ private:
+  template <typename R>
+  static std::shared_ptr<const T> as_shared(R&& r) {
+    using D = std::remove_cvref_t<R>;
+    if constexpr (std::is_same_v<D, std::shared_ptr<const T>> || std::is_same_v<D, std::shared_ptr<T>>)
+      return std::forward<R>(r);
+    else
+      return std::make_shared<const T>(std::forward<R>(r));
+  }
+
+  const size_t max_;
+  mutable std::mutex slot_mutex_;        // guards entries_
+  std::recursive_mutex compute_mutex_;   // one compute of this view at a time
+  std::vector<std::pair<MemoKey, std::shared_ptr<const T>>> entries_;
+};
+
+// A loader of catalog-derived data kept for the catalog's lifetime (building files, research
+// details, ...): loaded on first use, dropped by reload_catalog, and reloaded whenever the
+// catalog it was made from is no longer the current one. Declare it with static storage.
+template <typename T>
+class CatalogMemo {
+ public:
+  explicit CatalogMemo(std::function<T(const Catalog&)> load) : load_(std::move(load)) {
+    handle_ = register_catalog_memo([this] { clear(); });
+  }
+  ~CatalogMemo() { unregister_catalog_memo(handle_); }
+  CatalogMemo(const CatalogMemo&) = delete;
+  CatalogMemo& operator=(const CatalogMemo&) = delete;
+
+  std::shared_ptr<const T> get() {
+    const CatalogPtr cat = catalog();
+    if (auto v = cached(cat->generation)) return v;
+    std::lock_guard load_lock(load_mutex_);
+    if (auto v = cached(cat->generation)) return v;
+    auto value = std::make_shared<const T>(load_(*cat));
+    std::lock_guard lock(mutex_);
+    value_ = value;
+    generation_ = cat->generation;
+    return value;
+  }
+
+  void clear() {
+    std::lock_guard lock(mutex_);
+    value_.reset();
+    generation_ = 0;
+  }
+
+ private:
+  std::shared_ptr<const T> cached(uint64_t generation) {
+    std::lock_guard lock(mutex_);
+    return generation_ == generation ? value_ : nullptr;
+  }
+
+  std::function<T(const Catalog&)> load_;
+  uint64_t handle_ = 0;
+  std::mutex load_mutex_;  // one load at a time
+  std::mutex mutex_;       // guards value_ and generation_
+  std::shared_ptr<const T> value_;
+  uint64_t generation_ = 0;
+};
+
+}  // namespace quenlow::data
