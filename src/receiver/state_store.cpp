@@ -204,16 +204,19 @@ void append_log(std::string_view line) {
     m.log_checked = true;
   }
   std::error_code ec;
-  const uintmax_t before = fs::file_size(live, ec);
-  const bool existed = !ec;
+  const bool existed = fs::exists(live, ec);
+  const uintmax_t before = existed ? fs::file_size(live, ec) : 0;
   try {
     files::append(live, line);
   } catch (...) {
+    // Cut back to the last whole line, so a failed append leaves no partial line behind.
     std::error_code ignored;
-    if (existed) {
-      fs::resize_file(live, before, ignored);
-    } else {
-      fs::remove(live, ignored);
+    if (fs::is_regular_file(live, ignored)) {
+      if (existed && !ec) {
+        fs::resize_file(live, before, ignored);
+      } else if (!existed) {
+        fs::remove(live, ignored);
+      }
     }
     throw;
   }
@@ -228,7 +231,15 @@ IngestResult ingest(const Json& payload, const std::string& path, const Json& pr
   Json& state = current_state();
   MergeTrace trace;
   IngestResult result;
-  result.counts = merge(state, payload, trace, &m.index);
+  try {
+    result.counts = merge(state, payload, trace, &m.index);
+  } catch (...) {
+    // A half-merged copy must not be written or built on: read the file again next time.
+    m.held = false;
+    m.text.reset();
+    m.index.clear();
+    throw;
+  }
   result.changed = !trace.changed.empty();
   if (result.changed) {
     state["updated_at"] = received_at;

@@ -1,0 +1,341 @@
+#include "lib/modsim.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quenlow::tools {
+
+namespace {
+
+// Share of each kind in a login dump, per 5,000 records.
+struct Share {
+  const char* kind;
+  int per_5000;
+};
+constexpr Share kLoginShares[] = {
+    {"resource", 320}, {"alliance_resource", 20}, {"officer", 420}, {"trait", 620},   {"ship", 60},
+    {"research", 1250}, {"module", 60},          {"ft", 40},       {"inventory", 560}, {"job", 8},
+    {"mission", 1420}, {"active_mission", 12},   {"buff", 30},     {"slot", 40},       {"away_assignment", 20},
+    {"battlelog", 5},  {"unknown", 12},          {"collected_away_assignment", 6},     {"keyless", 5},
+    {"repeat", 20},
+};
+
+// Weights of the changes in an incremental batch.
+struct Weight {
+  const char* kind;
+  int weight;
+};
+constexpr Weight kChangeWeights[] = {
+    {"resource", 30}, {"alliance_resource", 2}, {"officer", 8},  {"trait", 3},      {"research", 5},
+    {"module", 3},    {"inventory", 10},        {"job", 6},      {"completed_job", 5}, {"buff", 3},
+    {"expired_buff", 3}, {"active_mission", 3}, {"mission", 3},  {"battlelog", 2},  {"unknown", 2},
+    {"collected_away_assignment", 2}, {"profile", 3}, {"emerald_chain", 1}, {"repeat", 5}, {"keyless", 1},
+    {"ship", 3},      {"slot", 1},              {"away_assignment", 1}, {"ft", 1},
+};
+
+}  // namespace
+
+ModSim::ModSim(ModSimOptions options)
+    : options_(options), rng_(options.seed), now_(options.start_time), ops_level_(rng_.range(18, 42)) {}
+
+std::string ModSim::uuid() {
+  const uint64_t a = rng_.next(), b = rng_.next();
+  return fmt::format("{:08x}-{:04x}-4{:03x}-{:04x}-{:012x}", a >> 32, (a >> 16) & 0xFFFF, a & 0xFFF,
+                     0x8000 | ((b >> 48) & 0x3FFF), b & 0xFFFFFFFFFFFFull);
+}
+
+Json ModSim::resource(int64_t rid, bool alliance) {
+  return {{"type", alliance ? "alliance_resource" : "resource"}, {"rid", rid}, {"amount", rng_.range(0, 90000000)}};
+}
+
+Json ModSim::officer(int64_t oid) {
+  return {{"type", "officer"}, {"oid", oid},       {"level", rng_.range(1, 60)}, {"rank", rng_.range(1, 5)},
+          {"shards", rng_.range(0, 400)}, {"xp", rng_.range(0, 2000000)}};
+}
+
+Json ModSim::trait(int64_t oid, int64_t tid) {
+  return {{"type", "trait"}, {"oid", oid}, {"tid", tid}, {"level", rng_.range(1, 5)}};
+}
+
+Json ModSim::ship(int64_t psid) {
+  Json components = Json::array();
+  for (int i = 0; i < 6; ++i) components.push_back(rng_.range(100000, 999999));
+  return {{"type", "ship"}, {"psid", psid}, {"hull_id", HULL_IDS.at(psid)}, {"level", rng_.range(1, 60)},
+          {"tier", rng_.range(1, 10)}, {"components", components}};
+}
+
+Json ModSim::research(int64_t rid) {
+  return {{"type", "research"}, {"rid", rid}, {"level", rng_.range(0, 30)}};
+}
+
+Json ModSim::module(int64_t bid) {
+  const int64_t level = bid == 0 ? ops_level_ : std::min(ops_level_, rng_.range(1, ops_level_));
+  return {{"type", "module"}, {"bid", bid}, {"level", level}};
+}
+
+Json ModSim::ft(int64_t fid) {
+  return {{"type", "ft"}, {"fid", fid}, {"level", rng_.range(1, 40)}, {"tier", rng_.range(1, 5)}};
+}
+
+Json ModSim::inventory(int64_t item_type, int64_t refid) {
+  return {{"type", "inventory"}, {"item_type", item_type}, {"refid", refid}, {"count", rng_.range(0, 5000)}};
+}
+
+Json ModSim::new_job() {
+  Json job = {{"type", "job"},
+              {"uuid", uuid()},
+              {"job_type", JOB_TYPE_IDS.at(rng_.range(0, JOB_TYPE_IDS.count - 1))},
+              {"start_time", now_ - rng_.range(0, 7200)},
+              {"duration", rng_.range(60, 86400 * 3)},
+              {"reduction", rng_.range(0, 3600)}};
+  switch (rng_.range(0, 3)) {
+    case 0: job["bid"] = MODULE_IDS.at(rng_.range(0, MODULE_IDS.count - 1)); job["level"] = ops_level_; break;
+    case 1: job["rid"] = RESEARCH_IDS.at(rng_.range(0, RESEARCH_IDS.count - 1)); job["level"] = rng_.range(1, 30); break;
+    case 2: job["level"] = rng_.range(1, 60); break;
+    default: job["aid"] = AWAY_IDS.at(rng_.range(0, AWAY_IDS.count - 1)); break;
+  }
+  jobs_.push_back(job["uuid"].get<std::string>());
+  return job;
+}
+
+Json ModSim::mission(int64_t mid) { return {{"type", "mission"}, {"mid", mid}, {"completed_at", now_}}; }
+
+Json ModSim::active_mission(int64_t mid) {
+  return {{"type", "active_mission"}, {"mid", mid}, {"step", rng_.range(0, 4)}, {"progress", rng_.range(0, 100)}};
+}
+
+Json ModSim::buff(int64_t bid) {
+  return {{"type", "buff"}, {"bid", bid}, {"expiry_time", now_ + rng_.range(600, 86400)}, {"ranks", Json::array({rng_.range(1, 5)})}};
+}
+
+Json ModSim::slot(int64_t sid) { return {{"type", "slot"}, {"sid", sid}, {"slot_type", rng_.range(1, 4)}, {"psid", SHIP_IDS.at(sid)}}; }
+
+Json ModSim::away_assignment(int64_t aid) {
+  return {{"type", "away_assignment"}, {"aid", aid}, {"end_time", now_ + rng_.range(600, 28800)},
+          {"officers", Json::array({OFFICER_IDS.at(aid), OFFICER_IDS.at(aid + 7)})}};
+}
+
+Json ModSim::profile() {
+  return {{"type", "profile"},     {"level", ops_level_},        {"name", "Kommandør Ærin"},
+          {"alliance_id", 5512001}, {"power", rng_.range(1000000, 90000000)}, {"server", 42}};
+}
+
+Json ModSim::emerald_chain() {
+  return {{"type", "emerald_chain"}, {"tier", rng_.range(1, 12)}, {"points", rng_.range(0, 100000)}};
+}
+
+Json ModSim::unknown() {
+  return {{"type", rng_.pick(UNKNOWN_TYPES)}, {"id", rng_.range(1, 100000)}, {"value", rng_.range(0, 1000)}};
+}
+
+Json ModSim::collected_away_assignment() {
+  return {{"type", "collected_away_assignment"}, {"aid", AWAY_IDS.at(rng_.range(0, AWAY_IDS.count - 1))},
+          {"collected_at", now_}, {"rewards", Json::array({{{"rid", RESOURCE_IDS.at(rng_.range(0, 50))}, {"amount", rng_.range(1, 5000)}}})}};
+}
+
+Json ModSim::keyless() {
+  // Keyed types whose key field is missing or null (the mod does send a few).
+  switch (rng_.range(0, 2)) {
+    case 0: return {{"type", "trait"}, {"oid", OFFICER_IDS.at(rng_.range(0, 50))}, {"level", 1}};
+    case 1: return {{"type", "resource"}, {"rid", nullptr}, {"amount", rng_.range(0, 100)}};
+    default: return {{"type", "officer"}, {"level", rng_.range(1, 10)}};
+  }
+}
+
+Json ModSim::fleet_snapshot(int ships) {
+  Json list = Json::array();
+  for (int i = 0; i < ships; ++i) {
+    Json components = Json::array();
+    for (int c = 0; c < 12; ++c) components.push_back(rng_.range(100000000, 999999999));
+    Json stats = Json::object();
+    for (const char* s : {"hull_hp", "shield_hp", "attack", "defense", "health", "crit_chance", "crit_damage",
+                          "armor_pierce", "shield_pierce", "accuracy", "dodge", "armor", "absorption", "impulse"})
+      stats[s] = rng_.range(1000, 9000000);
+    list.push_back({{"ship_id", SHIP_IDS.at(i)}, {"hull_id", HULL_IDS.at(i)}, {"level", rng_.range(1, 60)},
+                    {"tier", rng_.range(1, 10)}, {"officers", Json::array({OFFICER_IDS.at(i), OFFICER_IDS.at(i + 1), OFFICER_IDS.at(i + 2)})},
+                    {"components", components}, {"stats", stats}});
+  }
+  return {{"fleet_id", rng_.range(1, 1000000)}, {"ships", list}};
+}
+
+Json ModSim::battlelog() {
+  ++battle_serial_;
+  auto side = [&](int64_t id) {
+    Json fleet = fleet_snapshot(options_.battle_ships / 2);
+    Json data = {{"fleet_id", fleet["fleet_id"]}, {"player_id", id}, {"hull_id", HULL_IDS.at(id)},
+                 {"officer_ids", Json::array({OFFICER_IDS.at(id), OFFICER_IDS.at(id + 3)})}};
+    data["deployed_fleets"] = {{fmt::to_string(fleet["fleet_id"].get<int64_t>()), fleet}};
+    data["deployed_fleet"] = fleet_snapshot(options_.battle_ships / 2);
+    return data;
+  };
+  Json rounds = Json::array();
+  for (int r = 0; r < 6; ++r)
+    rounds.push_back({{"round", r + 1}, {"damage", rng_.range(0, 5000000)}, {"shots", rng_.range(1, 40)}});
+  Json journal = {{"id", 7000000 + battle_serial_},
+                  {"battle_time", now_},
+                  {"initiator_id", 4242},
+                  {"target_id", rng_.range(10000, 99999)},
+                  {"initiator_fleet_data", side(1)},
+                  {"target_fleet_data", side(2)},
+                  {"rounds", rounds}};
+  return {{"type", "battlelog"}, {"id", 7000000 + battle_serial_}, {"battle_time", now_},
+          {"battle_type", rng_.range(1, 6)}, {"journal", journal}};
+}
+
+Json ModSim::login_dump(size_t records) {
+  now_ += 600;
+  Json out = Json::array();
+  const double scale = static_cast<double>(records) / 5000.0;
+  auto count_of = [&](int per_5000, int64_t cap) {
+    const auto n = static_cast<int64_t>(std::llround(per_5000 * scale));
+    return std::clamp<int64_t>(n, per_5000 > 0 ? 1 : 0, cap);
+  };
+  auto keep = [&](Json r) {
+    if (sent_.size() < 64 && rng_.chance(0.02)) sent_.push_back(r);
+    out.push_back(std::move(r));
+  };
+  out.push_back(profile());
+  out.push_back(emerald_chain());
+  for (const auto& share : kLoginShares) {
+    const std::string kind = share.kind;
+    if (kind == "resource") {
+      for (int64_t i = 0, n = count_of(share.per_5000, RESOURCE_IDS.count); i < n; ++i) keep(resource(RESOURCE_IDS.at(i)));
+    } else if (kind == "alliance_resource") {
+      for (int64_t i = 0, n = count_of(share.per_5000, ALLIANCE_RESOURCE_IDS.count); i < n; ++i)
+        keep(resource(ALLIANCE_RESOURCE_IDS.at(i), true));
+    } else if (kind == "officer") {
+      for (int64_t i = 0, n = count_of(share.per_5000, OFFICER_IDS.count); i < n; ++i) keep(officer(OFFICER_IDS.at(i)));
+    } else if (kind == "trait") {
+      for (int64_t i = 0, n = count_of(share.per_5000, OFFICER_IDS.count * 3); i < n; ++i)
+        keep(trait(OFFICER_IDS.at(i / 3), TRAIT_IDS.first + (i % 3) * 10 + (i / 3) % 10));
+    } else if (kind == "ship") {
+      for (int64_t i = 0, n = count_of(share.per_5000, SHIP_IDS.count); i < n; ++i) keep(ship(SHIP_IDS.at(i)));
+    } else if (kind == "research") {
+      for (int64_t i = 0, n = count_of(share.per_5000, RESEARCH_IDS.count); i < n; ++i) keep(research(RESEARCH_IDS.at(i)));
+    } else if (kind == "module") {
+      for (int64_t i = 0, n = count_of(share.per_5000, MODULE_IDS.count); i < n; ++i) keep(module(MODULE_IDS.at(i)));
+    } else if (kind == "ft") {
+      for (int64_t i = 0, n = count_of(share.per_5000, FT_IDS.count); i < n; ++i) keep(ft(FT_IDS.at(i)));
+    } else if (kind == "inventory") {
+      inventory_count_ = count_of(share.per_5000, ITEM_TYPES.count * ITEM_REFIDS.count);
+      for (int64_t i = 0; i < inventory_count_; ++i)
+        keep(inventory(ITEM_TYPES.at(i % ITEM_TYPES.count), ITEM_REFIDS.at(i / ITEM_TYPES.count)));
+    } else if (kind == "job") {
+      if (jobs_.empty())
+        for (int64_t i = 0, n = count_of(share.per_5000, 40); i < n; ++i) out.push_back(new_job());
+    } else if (kind == "mission") {
+      // The first missions are done; the cursor then points past every mission seen so far.
+      const int64_t n = count_of(share.per_5000, MISSION_IDS.count - 200);
+      completed_ = std::max(completed_, n);
+      next_mission_ = std::max(next_mission_, completed_);
+      for (int64_t i = 0; i < completed_; ++i) keep(mission(MISSION_IDS.at(i)));
+    } else if (kind == "active_mission") {
+      if (active_.empty())
+        for (int64_t i = 0, n = count_of(share.per_5000, 40); i < n; ++i) active_.push_back(MISSION_IDS.at(next_mission_++));
+      for (int64_t mid : active_) out.push_back(active_mission(mid));
+    } else if (kind == "buff") {
+      if (buffs_.empty())
+        for (int64_t i = 0, n = count_of(share.per_5000, BUFF_IDS.count / 2); i < n; ++i) buffs_.push_back(BUFF_IDS.at(i));
+      for (int64_t bid : buffs_) out.push_back(buff(bid));
+    } else if (kind == "slot") {
+      for (int64_t i = 0, n = count_of(share.per_5000, SLOT_IDS.count); i < n; ++i) keep(slot(SLOT_IDS.at(i)));
+    } else if (kind == "away_assignment") {
+      for (int64_t i = 0, n = count_of(share.per_5000, AWAY_IDS.count); i < n; ++i) keep(away_assignment(AWAY_IDS.at(i)));
+    } else if (kind == "battlelog") {
+      for (int64_t i = 0, n = count_of(share.per_5000, 50); i < n; ++i) out.push_back(battlelog());
+    } else if (kind == "unknown") {
+      for (int64_t i = 0, n = count_of(share.per_5000, 200); i < n; ++i) out.push_back(unknown());
+    } else if (kind == "collected_away_assignment") {
+      for (int64_t i = 0, n = count_of(share.per_5000, 200); i < n; ++i) out.push_back(collected_away_assignment());
+    } else if (kind == "keyless") {
+      for (int64_t i = 0, n = count_of(share.per_5000, 50); i < n; ++i) out.push_back(keyless());
+    } else if (kind == "repeat") {
+      // The mod repeats records it already sent, unchanged.
+      for (int64_t i = 0, n = count_of(share.per_5000, 200); i < n && !out.empty(); ++i)
+        out.push_back(Json(out[static_cast<size_t>(rng_.range(0, static_cast<int64_t>(out.size()) - 1))]));
+    }
+  }
+  for (int64_t i = 0; out.size() < records && i < ITEM_TYPES.count * ITEM_REFIDS.count; ++i) {
+    const int64_t n = inventory_count_ + i;
+    out.push_back(inventory(ITEM_TYPES.at(n % ITEM_TYPES.count), ITEM_REFIDS.at(n / ITEM_TYPES.count)));
+  }
+  return out;
+}
+
+Json ModSim::incremental(size_t records) {
+  now_ += rng_.range(5, 120);
+  int total = 0;
+  for (const auto& w : kChangeWeights) total += w.weight;
+  Json out = Json::array();
+  // Always at least one real change, so every batch moves the stored state.
+  out.push_back(resource(RESOURCE_IDS.at(rng_.range(0, 40))));
+  while (out.size() < records) {
+    int roll = static_cast<int>(rng_.range(0, total - 1));
+    std::string kind;
+    for (const auto& w : kChangeWeights) {
+      if (roll < w.weight) {
+        kind = w.kind;
+        break;
+      }
+      roll -= w.weight;
+    }
+    auto pick = [&](IdRange r) { return r.at(rng_.range(0, r.count - 1)); };
+    if (kind == "resource") out.push_back(resource(pick(RESOURCE_IDS)));
+    else if (kind == "alliance_resource") out.push_back(resource(pick(ALLIANCE_RESOURCE_IDS), true));
+    else if (kind == "officer") out.push_back(officer(pick(OFFICER_IDS)));
+    else if (kind == "trait") {
+      const int64_t i = rng_.range(0, OFFICER_IDS.count * 3 - 1);
+      out.push_back(trait(OFFICER_IDS.at(i / 3), TRAIT_IDS.first + (i % 3) * 10 + (i / 3) % 10));
+    } else if (kind == "research") out.push_back(research(pick(RESEARCH_IDS)));
+    else if (kind == "module") out.push_back(module(pick(MODULE_IDS)));
+    else if (kind == "inventory") out.push_back(inventory(pick(ITEM_TYPES), pick(ITEM_REFIDS)));
+    else if (kind == "job") out.push_back(new_job());
+    else if (kind == "completed_job") {
+      if (!jobs_.empty() && rng_.chance(0.8)) {
+        const auto i = static_cast<size_t>(rng_.range(0, static_cast<int64_t>(jobs_.size()) - 1));
+        out.push_back({{"type", "completed_job"}, {"uuid", jobs_[i]}});
+        jobs_.erase(jobs_.begin() + static_cast<std::ptrdiff_t>(i));
+      } else {
+        out.push_back({{"type", "completed_job"}, {"uuid", uuid()}});  // a timer never stored
+      }
+    } else if (kind == "buff") {
+      const int64_t bid = pick(BUFF_IDS);
+      if (std::find(buffs_.begin(), buffs_.end(), bid) == buffs_.end()) buffs_.push_back(bid);
+      out.push_back(buff(bid));
+    } else if (kind == "expired_buff") {
+      const int64_t bid = buffs_.empty() ? pick(BUFF_IDS) : buffs_.front();
+      if (!buffs_.empty()) buffs_.erase(buffs_.begin());
+      out.push_back({{"type", "expired_buff"}, {"bid", bid}});
+    } else if (kind == "active_mission") {
+      const int64_t mid = MISSION_IDS.at(next_mission_++);
+      active_.push_back(mid);
+      out.push_back(active_mission(mid));
+    } else if (kind == "mission") {
+      if (!active_.empty()) {
+        const int64_t mid = active_.front();
+        active_.erase(active_.begin());
+        out.push_back(mission(mid));
+      } else {
+        out.push_back(mission(MISSION_IDS.at(next_mission_++)));
+      }
+    } else if (kind == "battlelog") out.push_back(battlelog());
+    else if (kind == "unknown") out.push_back(unknown());
+    else if (kind == "collected_away_assignment") out.push_back(collected_away_assignment());
+    else if (kind == "profile") {
+      if (rng_.chance(0.3) && ops_level_ < MAX_OPS_LEVEL) ++ops_level_;
+      out.push_back(profile());
+    } else if (kind == "emerald_chain") out.push_back(emerald_chain());
+    else if (kind == "repeat") {
+      if (!sent_.empty()) out.push_back(rng_.pick(sent_));
+    } else if (kind == "keyless") out.push_back(keyless());
+    else if (kind == "ship") out.push_back(ship(pick(SHIP_IDS)));
+    else if (kind == "slot") out.push_back(slot(pick(SLOT_IDS)));
+    else if (kind == "away_assignment") out.push_back(away_assignment(pick(AWAY_IDS)));
+    else if (kind == "ft") out.push_back(ft(pick(FT_IDS)));
+  }
+  return out;
+}
+
+}  // namespace quenlow::tools
