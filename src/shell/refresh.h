@@ -11,7 +11,7 @@ namespace quenlow::refresh {
 // `completion` runs after a good download (the catalog reload).
 bool refresh_catalog(std::function<void()> completion);
 
-// A copy of the status: running, ok, last, output, progress.
+// A copy of the status: running, ok, last, output, and progress once a refresh has started.
 Json refresh_status();
 
 }  // namespace quenlow::refresh
