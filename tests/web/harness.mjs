@@ -177,3 +177,9 @@ export async function until(check, { timeout = 10000, what = 'condition' } = {})
     await new Promise((r) => setTimeout(r, 50));
   }
 }
+
+/** Loads a page from scratch (a plain goto to the same address with a new hash would not reload). */
+export async function open(page, url) {
+  await page.goto('about:blank');
+  await page.goto(url);
+}

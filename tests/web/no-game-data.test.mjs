@@ -1,7 +1,7 @@
 // Without a downloaded catalog the views say so and point to Settings.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { snap, startApp, startBrowser } from './harness.mjs';
+import { open, snap, startApp, startBrowser } from './harness.mjs';
 
 let app;
 let browser;
@@ -18,7 +18,7 @@ test('a catalog route answering catalog_missing shows the no-game-data state', a
   const { page } = browser;
   const res = await fetch(`${app.url}api/overview`);
   assert.equal(res.status, 503, 'a fresh data folder has no catalog');
-  await page.goto(`${app.url}#/overview`);
+  await open(page, `${app.url}#/overview`);
   const state = page.getByTestId('no-game-data');
   await state.waitFor();
   assert.match(await state.textContent(), /No game data yet/);

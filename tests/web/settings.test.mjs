@@ -3,7 +3,7 @@
 // progress and the start-with-computer answer are shown.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { snap, startApp, startBrowser } from './harness.mjs';
+import { open, snap, startApp, startBrowser } from './harness.mjs';
 
 let app;
 let browser;
@@ -17,7 +17,7 @@ after(async () => {
 });
 
 const openSettings = async (page) => {
-  await page.goto(`${app.url}#/settings`);
+  await open(page, `${app.url}#/settings`);
   await page.getByTestId('settings').waitFor();
   await page.getByTestId('app-version').waitFor();
 };
@@ -41,6 +41,11 @@ test('a bad value is pointed out and blocks saving; a good one is saved and kept
   await page.locator('#pref-choice_warnings').click();
   await page.getByTestId('savebar').getByText('3 unsaved changes').waitFor();
   await snap(page, 'settings-unsaved');
+  // Unsaved edits survive a visit to another tab.
+  await page.locator('#tab-overview').click();
+  await page.locator('#tab-settings').click();
+  await page.getByTestId('savebar').getByText('3 unsaved changes').waitFor();
+  assert.equal(await page.inputValue('#pref-syndicate_level'), '12');
   await page.getByTestId('save-prefs').click();
 
   const summary = page.getByTestId('saved-summary');
@@ -60,7 +65,7 @@ test('a bad value is pointed out and blocks saving; a good one is saved and kept
   assert.equal(await page.getAttribute('#pref-choice_warnings', 'aria-checked'), 'false');
 
   // Opening the dashboard without an address honours the start tab.
-  await page.goto(app.url);
+  await open(page, app.url);
   await page.locator('.topbar').waitFor();
   assert.equal(await page.getAttribute('[role=tab][aria-selected=true]', 'data-tab'), 'missions');
   assert.deepEqual(browser.errors, []);

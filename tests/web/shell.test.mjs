@@ -2,7 +2,7 @@
 // switching works, and /api/ping drives refetches and reloads.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { snap, startApp, startBrowser, until } from './harness.mjs';
+import { open, snap, startApp, startBrowser, until } from './harness.mjs';
 
 let app;
 let browser;
@@ -30,7 +30,7 @@ test('shows the warm-up step, then the shell once the app is ready', async () =>
     if (held <= 3) return route.fulfill({ json: { ready: false, step: 'Loading research…' } });
     return route.continue();
   });
-  await page.goto(app.url);
+  await open(page, app.url);
   await page.getByTestId('starting').waitFor();
   await assert.doesNotReject(page.getByTestId('starting-step').getByText('Loading research…').waitFor());
   await snap(page, 'starting');
@@ -51,7 +51,7 @@ test('shows the warm-up step, then the shell once the app is ready', async () =>
 
 test('number keys and arrows switch tabs; focus stays visible on the tab row', async () => {
   const { page } = browser;
-  await page.goto(`${app.url}#/overview`);
+  await open(page, `${app.url}#/overview`);
   await page.locator('.topbar').waitFor();
   await page.locator('body').click({ position: { x: 5, y: 300 } });
 
@@ -105,7 +105,7 @@ test('a new sync refetches the open view and a new build reloads the page', asyn
     return route.continue();
   });
   try {
-    await page.goto(`${app.url}#/overview`);
+    await open(page, `${app.url}#/overview`);
     await page.locator('#view').waitFor();
     await page.waitForFunction(() => document.querySelector('[data-testid=sync-status]')?.textContent?.includes('synced'));
     await page.locator('[data-testid=coming-soon], [data-testid=no-game-data], [data-testid=error-state]').first().waitFor();

@@ -71,6 +71,9 @@ function describe(key: PrefKey, value: unknown): string {
   return String(value);
 }
 
+// Unsaved edits survive a switch to another tab and back (not a reload).
+let stash: { saved: string; draft: Draft } | null = null;
+
 interface SaveResult {
   at: number;
   changed: PrefKey[];
@@ -97,7 +100,8 @@ export function SettingsPage({ section, prefs: shellPrefs }: { section: string |
     const p = withDefaults(res.data);
     setLoadError(null);
     setSaved(p);
-    setDraft(toDraft(p));
+    setDraft(stash && stash.saved === JSON.stringify(p) ? stash.draft : toDraft(p));
+    stash = null;
   }, []);
 
   const loadSettings = useCallback(async () => {
@@ -138,6 +142,15 @@ export function SettingsPage({ section, prefs: shellPrefs }: { section: string |
     if (draft) preview({ theme: problems['theme.c1'] || problems['theme.c2'] || problems['theme.c3'] ? undefined : draft.theme, logo: draft.logo });
   }, [draft?.theme, draft?.logo, problemCount]);
   useEffect(() => () => preview({}), []);
+  const latest = useRef({ saved, draft, pending });
+  latest.current = { saved, draft, pending };
+  useEffect(
+    () => () => {
+      const { saved: s, draft: d, pending: p } = latest.current;
+      stash = s && d && p.length ? { saved: JSON.stringify(s), draft: d } : null;
+    },
+    [],
+  );
 
   const set = useCallback(<K extends keyof Draft>(key: K, value: Draft[K]) => {
     setDraft((d) => (d ? { ...d, [key]: value } : d));
