@@ -1,0 +1,9 @@
+// The first-run setup steps.
+#include "server/routes.h"
+#include "shell/refresh.h"
+
+namespace quenlow::server::routes {
+
+Reply setup_catalog(Call&) { return json_reply(Json{{"started", refresh::refresh_catalog([] {})}}); }
+
+}  // namespace quenlow::server::routes

@@ -1,0 +1,11 @@
+// The state's last sync time for /api/ping, re-read only when state.json changes on disk.
+#pragma once
+
+#include "util/json.h"
+
+namespace quenlow::server {
+
+// The state's `updated_at`, or null when there is no state (or it can't be read).
+Json synced_at();
+
+}  // namespace quenlow::server
