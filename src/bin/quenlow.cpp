@@ -1,4 +1,3 @@
-// Placeholder until the launcher lands: runs the receiver alone.
-#include "receiver/receiver.h"
+#include "app/vrk_app.h"
 
-int main(int argc, char** argv) { return quenlow::receiver::main(argc, argv); }
+int main(int argc, char** argv) { return quenlow::vrk_app::main(argc, argv); }

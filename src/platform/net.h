@@ -1,0 +1,16 @@
+// Plain TCP checks on the loopback interface.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace quenlow::platform {
+
+// True when a TCP connection to 127.0.0.1:port succeeds within the time-out; the connection is closed at once.
+bool loopback_port_accepts(int port, std::chrono::milliseconds timeout);
+
+// Options for a listening socket of ours: the address may be reused after a close (a restart binds at once),
+// but the port is never shared with another listener.
+void prepare_listen_socket(long long sock);
+
+}  // namespace quenlow::platform
