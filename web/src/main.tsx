@@ -10,6 +10,7 @@ import { TabBar } from './components/tabbar';
 import { StartingScreen } from './pages/starting';
 import { PlaceholderView } from './pages/placeholder';
 import { SettingsPage } from './pages/settings';
+import { MissionsPage } from './pages/missions';
 import { isTabId, TAB_KEYS, TAB_LIST, type TabId } from './tabs';
 import { PreviewContext } from './lib/preview';
 
@@ -128,7 +129,11 @@ function App() {
     return () => window.removeEventListener('hashchange', onHash);
   }, []);
 
+  // The key handler reads the tab through a ref, so quick repeated keys never act on a stale tab.
+  const tabRef = useRef<TabId | null>(tab);
+  tabRef.current = tab;
   const select = useCallback((id: TabId, focus = false) => {
+    tabRef.current = id;
     setTab(id);
     setSection(null);
     if (focus) requestAnimationFrame(() => document.getElementById(`tab-${id}`)?.focus());
@@ -139,7 +144,7 @@ function App() {
     const onKey = (e: KeyboardEvent) => {
       if (e.defaultPrevented || e.ctrlKey || e.metaKey || e.altKey || isTyping(e.target)) return;
       const onTab = (e.target as HTMLElement | null)?.getAttribute?.('role') === 'tab';
-      const index = TAB_LIST.findIndex((t) => t.id === tab);
+      const index = TAB_LIST.findIndex((t) => t.id === tabRef.current);
       const keyIndex = TAB_KEYS.indexOf(e.key);
       if (keyIndex >= 0) {
         e.preventDefault();
@@ -161,7 +166,7 @@ function App() {
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, [tab, select]);
+  }, [select]);
 
   // Ping: a new sync refetches the open view; a new build reloads the page.
   const ping = useCallback(async () => {
@@ -206,7 +211,7 @@ function App() {
           <TopBar syncedAt={sync.syncedAt} reachable={reachable} logo={logo} />
           <TabBar active={tab} onSelect={select} />
           <div id="view" class={`view view-${tab}`} role="tabpanel" aria-labelledby={`tab-${tab}`} data-view={tab}>
-            {tab === 'settings' ? <SettingsPage section={section} prefs={prefs} /> : <PlaceholderView key={tab} tab={info} />}
+            {tab === 'settings' ? <SettingsPage section={section} prefs={prefs} /> : tab === 'missions' ? <MissionsPage /> : <PlaceholderView key={tab} tab={info} />}
           </div>
         </div>
       </PreviewContext.Provider>

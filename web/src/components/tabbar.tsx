@@ -18,6 +18,7 @@ export function TabBar({ active, onSelect }: { active: TabId; onSelect: (id: Tab
             tabIndex={tab.id === active ? 0 : -1}
             title={`${tab.label} (${TAB_KEYS[i]})`}
             data-tab={tab.id}
+            aria-label={tab.label}
             onClick={(e) => {
               e.preventDefault();
               onSelect(tab.id);

@@ -23,7 +23,9 @@ export function AlertsCard({ draft, set }: SectionProps) {
   const [test, setTest] = useState<string | null>(null);
   const sendTest = async () => {
     const res = await postJson<{ title?: string }>('/api/alerts/test');
-    setTest(res.ok ? 'Test alert sent. It shows in the alerts bell and, when on, as a Windows notification.' : `Couldn't send it: ${res.error.message}`);
+    if (res.ok) setTest('Test alert sent. It shows in the alerts bell and, when on, as a Windows notification.');
+    else if (res.error.status === 404) setTest('This version of the app cannot send test alerts yet.');
+    else setTest(`Couldn't send it: ${res.error.message}`);
   };
   return (
     <Card

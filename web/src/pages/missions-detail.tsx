@@ -1,0 +1,186 @@
+// One mission in the shared detail panel: how to start it, its steps with help, what it needs,
+// unlocks and rewards. Links to other missions open them in the same panel.
+import { Badge } from '../components/badge';
+import { DetailPanel } from '../components/detail-panel';
+import { ErrorState, Skeleton } from '../components/states';
+import { formatNumber } from '../lib/format';
+import { useApi } from '../lib/hooks';
+import type { MissionDetail, MissionLink, SystemLabel } from './missions-types';
+
+function systemText(s: SystemLabel): string {
+  return s.level === null ? s.name : `${s.name} (lvl ${s.level})`;
+}
+
+function MissionButton({ link, onOpen }: { link: { id: number; name: string; done?: boolean }; onOpen: (id: number) => void }) {
+  return (
+    <button type="button" class="ms-link" data-mission-link={link.id} onClick={() => onOpen(link.id)}>
+      {link.done ? <span class="ms-done-glyph" aria-label="done">✓ </span> : null}
+      {link.name}
+    </button>
+  );
+}
+
+function LinkList({ title, links, onOpen, empty }: { title: string; links: MissionLink[]; onOpen: (id: number) => void; empty: string }) {
+  return (
+    <section class="ms-section" data-section={title.toLowerCase()}>
+      <h3>{title}</h3>
+      {links.length ? (
+        <ul class="ms-links">
+          {links.map((l) => (
+            <li key={l.id}>
+              <MissionButton link={l} onOpen={onOpen} />
+            </li>
+          ))}
+        </ul>
+      ) : (
+        <p class="muted">{empty}</p>
+      )}
+    </section>
+  );
+}
+
+function stateBadge(d: MissionDetail) {
+  if (d.completed) return <Badge status="done" />;
+  if (d.branch_lost || d.alt_path) return <Badge status="alt">Closed</Badge>;
+  if (d.requires.length && !d.requires.some((r) => r.done)) return <Badge status="locked" />;
+  return null;
+}
+
+export function MissionPanel({ id, onOpen, onClose }: { id: number; onOpen: (id: number) => void; onClose: () => void }) {
+  const { data, error, reload } = useApi<MissionDetail>(`/api/mission/${id}`);
+  const d = data && data.id === id ? data : null;
+  return (
+    <DetailPanel
+      title={d ? d.name : error ? 'Mission' : 'Loading…'}
+      subtitle={d ? `Level ${d.level} · ${d.faction} · #${d.id}` : null}
+      onClose={onClose}
+    >
+      {error && !d ? (
+        <ErrorState error={error} onRetry={reload} />
+      ) : !d ? (
+        <Skeleton rows={8} />
+      ) : (
+        <div class="ms-detail" data-mission-id={d.id}>
+          <div class="ms-badges">
+            {stateBadge(d)}
+            {d.choice ? <Badge status="info">Story choice</Badge> : null}
+          </div>
+
+          <section class="ms-section">
+            <h3>How to start</h3>
+            <p class="ms-start" data-testid="mission-start">{d.start}</p>
+            {d.pickup.length ? (
+              <p class="muted">Pickup: {d.pickup.map(systemText).join(', ')}</p>
+            ) : null}
+            {d.first_destination ? <p class="muted">First destination: {systemText(d.first_destination)}</p> : null}
+          </section>
+
+          {d.requires.length ? (
+            <section class="ms-section">
+              <h3>Requires</h3>
+              <ul class="ms-links">
+                {d.requires.map((r) => (
+                  <li key={`${r.id}-${r.system ?? ''}`}>
+                    <MissionButton link={r} onOpen={onOpen} />
+                    {r.note ? <span class="muted"> — {r.note}</span> : null}
+                  </li>
+                ))}
+              </ul>
+            </section>
+          ) : null}
+
+          {d.choice ? (
+            <section class="ms-section">
+              <h3>{d.choice.made ? 'Story choice (made)' : 'Story choice ahead'}</h3>
+              <ul class="ms-links">
+                {d.choice.options.map((o) => (
+                  <li key={o.id}>
+                    <MissionButton link={o} onOpen={onOpen} />
+                    {o.faction ? <span class="muted"> ({o.faction})</span> : null}
+                    {o.picked ? <strong> — your pick</strong> : null}
+                    {o.closes && o.closes.count ? <span class="muted"> closes {o.closes.count}</span> : null}
+                  </li>
+                ))}
+              </ul>
+            </section>
+          ) : null}
+
+          <section class="ms-section">
+            <h3>Steps</h3>
+            {d.steps.length ? (
+              <ol class="ms-steps">
+                {d.steps.map((s, i) => (
+                  <li key={i}>
+                    <div class="ms-step-head">
+                      <span>{s.text}</span>
+                      <span class="muted"> · {s.kind}</span>
+                      {s.system ? <span class="muted"> · {systemText(s.system)}</span> : null}
+                      {s.branch ? <span class="ms-tag">branch</span> : null}
+                    </div>
+                    {s.how.length ? (
+                      <ul class="ms-how">
+                        {s.how.map((h) => (
+                          <li>{h}</li>
+                        ))}
+                      </ul>
+                    ) : null}
+                  </li>
+                ))}
+              </ol>
+            ) : (
+              <p class="muted">The game data lists no steps for this mission.</p>
+            )}
+          </section>
+
+          <LinkList title="Unlocked by" links={d.parents} onOpen={onOpen} empty="No earlier mission unlocks it." />
+          <LinkList title="Unlocks" links={d.unlocks} onOpen={onOpen} empty="It unlocks no other mission." />
+
+          {d.chain && d.chain.items && d.chain.items.length ? (
+            <section class="ms-section">
+              <h3>Storyline</h3>
+              {d.chain.earlier_done ? <p class="muted">{d.chain.earlier_done} earlier missions done.</p> : null}
+              <ol class="ms-links">
+                {d.chain.items.map((c) => (
+                  <li key={c.id} class={c.is_this ? 'is-this' : undefined}>
+                    <MissionButton link={{ id: c.id, name: c.name, done: c.status === 'completed' }} onOpen={onOpen} />
+                    <span class="muted"> · lvl {c.level}</span>
+                  </li>
+                ))}
+              </ol>
+            </section>
+          ) : null}
+
+          <section class="ms-section">
+            <h3>Rewards</h3>
+            {d.rewards.length ? (
+              <ul class="ms-rewards">
+                {d.rewards.map((r, i) => (
+                  <li key={i}>
+                    <span class="num">{r.amount === null ? '—' : formatNumber(r.amount)}</span> {r.name}
+                  </li>
+                ))}
+              </ul>
+            ) : (
+              <p class="muted">No rewards listed.</p>
+            )}
+          </section>
+
+          <section class="ms-section">
+            <h3>Warp</h3>
+            <p>
+              Warp {d.warp ?? '—'}
+              {d.warp_for_completion !== null ? `, ${d.warp_for_completion} to finish` : ''}
+            </p>
+            {d.warp_note ? <p class="ms-note">{d.warp_note}</p> : null}
+          </section>
+
+          <p>
+            <a href={d.source} target="_blank" rel="noopener noreferrer" class="ms-source">
+              Open on the fan data site ↗
+            </a>
+          </p>
+        </div>
+      )}
+    </DetailPanel>
+  );
+}

@@ -1,0 +1,224 @@
+// The Missions page: what can be done now (answer first), every mission with its status and colour,
+// filters, a search as you type, and the mission's detail in the side panel.
+import { useCallback, useMemo, useState } from 'preact/hooks';
+import { Badge } from '../components/badge';
+import { ErrorState, Skeleton } from '../components/states';
+import { Table, type Column } from '../components/table';
+import { formatNumber } from '../lib/format';
+import { useApi } from '../lib/hooks';
+import { MissionPanel } from './missions-detail';
+import {
+  badgeFor,
+  COLOUR_WORD,
+  STATUS_ORDER,
+  STATUS_WORD,
+  type MissionColour,
+  type MissionList,
+  type MissionRow,
+  type MissionStatus,
+} from './missions-types';
+
+const OFFSETS_KEY = 'quenlow.missionOffsets';
+
+function loadOffsets(): { green: number; yellow: number } {
+  try {
+    const v = JSON.parse(localStorage.getItem(OFFSETS_KEY) ?? 'null');
+    if (v && Number.isInteger(v.green) && Number.isInteger(v.yellow)) return v;
+  } catch {
+    /* fall back to the defaults */
+  }
+  return { green: 0, yellow: 3 };
+}
+
+const COLUMNS: Column<MissionRow>[] = [
+  {
+    key: 'status',
+    label: 'Status',
+    width: '130px',
+    value: (r) => STATUS_WORD[r.status],
+    render: (r) => <Badge status={badgeFor(r.status, r.colour)}>{STATUS_WORD[r.status]}</Badge>,
+  },
+  {
+    key: 'name',
+    label: 'Mission',
+    value: (r) => r.name,
+    render: (r) => (
+      <span class={`ms-name${r.status === 'alt_path' ? ' is-closed' : ''}`}>
+        {r.name}
+        {r.choice ? <span class="ms-tag" title="Ends in a story choice">choice</span> : null}
+        {r.gated ? <span class="ms-tag" title="Hidden requirement not met">gated</span> : null}
+        {r.story_start ? <span class="ms-tag" title="Starts a storyline">story start</span> : null}
+      </span>
+    ),
+  },
+  {
+    key: 'level',
+    label: 'Level',
+    width: '90px',
+    align: 'right',
+    value: (r) => r.level,
+    filterable: false,
+    render: (r) => (
+      <span class={`ms-level ms-c-${r.colour}`} title={COLOUR_WORD[r.colour]}>
+        {r.level}
+      </span>
+    ),
+  },
+  { key: 'faction', label: 'Faction', width: '120px', value: (r) => r.faction },
+  { key: 'pickup', label: 'Pickup', width: '200px', value: (r) => r.pickup.join(', ') || null },
+  { key: 'warp', label: 'Warp', width: '70px', align: 'right', value: (r) => r.warp, filterable: false },
+];
+
+type Filter = { status: MissionStatus | ''; colour: MissionColour | ''; faction: string; chain: string };
+
+export function MissionsPage() {
+  const [offsets, setOffsets] = useState(loadOffsets);
+  const [filter, setFilter] = useState<Filter>({ status: '', colour: '', faction: '', chain: '' });
+  const [selected, setSelected] = useState<number | null>(null);
+  const { data, error, loading, reload } = useApi<MissionList>(`/api/missions?green=${offsets.green}&yellow=${offsets.yellow}`);
+
+  const setOffset = (key: 'green' | 'yellow', raw: string) => {
+    const n = Number(raw);
+    if (raw.trim() === '' || !Number.isInteger(n)) return;
+    setOffsets((o) => {
+      const next = { ...o, [key]: n };
+      localStorage.setItem(OFFSETS_KEY, JSON.stringify(next));
+      return next;
+    });
+  };
+
+  const missions = data?.missions ?? [];
+  const factions = useMemo(() => [...new Set(missions.map((m) => m.faction))].sort(), [missions]);
+  // Storylines with more than one mission, named after their first mission.
+  const chains = useMemo(() => {
+    const byChain = new Map<number, MissionRow[]>();
+    for (const m of missions) {
+      if (m.chain === -1) continue;
+      const list = byChain.get(m.chain);
+      if (list) list.push(m);
+      else byChain.set(m.chain, [m]);
+    }
+    return [...byChain.entries()]
+      .filter(([, list]) => list.length > 1)
+      .map(([chain, list]) => ({ chain, count: list.length, name: (list.find((m) => m.id === chain) ?? list[0]).name }))
+      .sort((a, b) => a.name.localeCompare(b.name) || a.chain - b.chain);
+  }, [missions]);
+
+  const rows = useMemo(
+    () =>
+      missions.filter(
+        (m) =>
+          (!filter.status || m.status === filter.status) &&
+          (!filter.colour || m.colour === filter.colour) &&
+          (!filter.faction || m.faction === filter.faction) &&
+          (!filter.chain || String(m.chain) === filter.chain),
+      ),
+    [missions, filter],
+  );
+
+  const open = useCallback((id: number) => setSelected(id), []);
+  const close = useCallback(() => setSelected(null), []);
+
+  if (loading && !data) return <Skeleton rows={10} />;
+  if (error && !data) return <ErrorState error={error} onRetry={reload} />;
+  if (!data) return null;
+
+  const c = data.counts;
+  const n = (k: string) => c[k] ?? 0;
+  const nowTotal = n('now_green') + n('now_yellow') + n('now_red');
+  const pick = (patch: Partial<Filter>) => setFilter((f) => ({ ...f, ...patch }));
+
+  return (
+    <div class="missions-page">
+      <header class="ms-answer">
+        <h1 data-testid="missions-answer">
+          {formatNumber(nowTotal)} available now, {formatNumber(n('now_green'))} green
+        </h1>
+        <p class="muted">
+          Ops {data.ops} · green up to level {data.thresholds.green_max}, yellow up to {data.thresholds.yellow_max} ·{' '}
+          {formatNumber(n('completed'))} done of {formatNumber(missions.length)}
+        </p>
+        <div class="ms-counts" role="group" aria-label="Counts by status and colour">
+          {STATUS_ORDER.map((s) => (
+            <button
+              type="button"
+              class={`ms-chip${filter.status === s ? ' is-on' : ''}`}
+              aria-pressed={filter.status === s}
+              data-count-status={s}
+              onClick={() => pick({ status: filter.status === s ? '' : s })}
+            >
+              <Badge status={badgeFor(s, s === 'completed' ? 'done' : s === 'alt_path' ? 'alt' : 'green')}>{STATUS_WORD[s]}</Badge>
+              <span class="num">{formatNumber(n(s))}</span>
+            </button>
+          ))}
+          {(['green', 'yellow', 'red'] as const).map((col) => (
+            <button
+              type="button"
+              class={`ms-chip${filter.colour === col ? ' is-on' : ''}`}
+              aria-pressed={filter.colour === col}
+              data-count-colour={col}
+              title={`${n(`now_${col}`)} of them can be done now`}
+              onClick={() => pick({ colour: filter.colour === col ? '' : col })}
+            >
+              <Badge status={col}>{COLOUR_WORD[col]}</Badge>
+              <span class="num">{formatNumber(n(col))}</span>
+            </button>
+          ))}
+        </div>
+      </header>
+
+      <div class="ms-table">
+        <Table
+          rows={rows}
+          columns={COLUMNS}
+          rowKey={(r) => r.id}
+          label="missions"
+          filterPlaceholder="Search missions, factions, systems"
+          onRowClick={(r) => open(r.id)}
+          selectedKey={selected}
+          emptyText="The catalog lists no missions."
+          toolbar={
+            <div class="ms-filters">
+              <select class="input select" aria-label="Status" value={filter.status} onChange={(e) => pick({ status: e.currentTarget.value as MissionStatus | '' })}>
+                <option value="">Any status</option>
+                {STATUS_ORDER.map((s) => (
+                  <option value={s}>{STATUS_WORD[s]}</option>
+                ))}
+              </select>
+              <select class="input select" aria-label="Colour" value={filter.colour} onChange={(e) => pick({ colour: e.currentTarget.value as MissionColour | '' })}>
+                <option value="">Any colour</option>
+                {(['green', 'yellow', 'red', 'done', 'alt'] as const).map((col) => (
+                  <option value={col}>{COLOUR_WORD[col]}</option>
+                ))}
+              </select>
+              <select class="input select" aria-label="Faction" value={filter.faction} onChange={(e) => pick({ faction: e.currentTarget.value })}>
+                <option value="">Any faction</option>
+                {factions.map((f) => (
+                  <option value={f}>{f}</option>
+                ))}
+              </select>
+              <select class="input select ms-chain" aria-label="Storyline" value={filter.chain} onChange={(e) => pick({ chain: e.currentTarget.value })}>
+                <option value="">Any storyline</option>
+                {chains.map((ch) => (
+                  <option value={String(ch.chain)}>
+                    {ch.name} ({ch.count})
+                  </option>
+                ))}
+              </select>
+              <label class="ms-offset" title="Green: up to Ops plus this many levels">
+                <span>Green +</span>
+                <input class="input" type="number" step="1" aria-label="Green offset" value={offsets.green} onChange={(e) => setOffset('green', e.currentTarget.value)} />
+              </label>
+              <label class="ms-offset" title="Yellow: up to Ops plus this many levels">
+                <span>Yellow +</span>
+                <input class="input" type="number" step="1" aria-label="Yellow offset" value={offsets.yellow} onChange={(e) => setOffset('yellow', e.currentTarget.value)} />
+              </label>
+            </div>
+          }
+        />
+      </div>
+
+      {selected !== null ? <MissionPanel id={selected} onOpen={open} onClose={close} /> : null}
+    </div>
+  );
+}
