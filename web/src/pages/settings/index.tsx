@@ -126,6 +126,25 @@ export function SettingsPage({ section, prefs: shellPrefs }: { section: string |
     document.getElementById(`settings-${section}`)?.scrollIntoView({ block: 'start' });
   }, [section, draft, settings]);
 
+  // The section nav follows the scroll position.
+  const [inView, setInView] = useState<string | null>(section);
+  useEffect(() => {
+    const view = document.getElementById('view');
+    if (!view || !draft) return;
+    const onScroll = () => {
+      const top = view.getBoundingClientRect().top + 80;
+      let current: string | null = SECTIONS[0][0];
+      for (const [id] of SECTIONS) {
+        const el = document.getElementById(`settings-${id}`);
+        if (el && el.getBoundingClientRect().top <= top) current = id;
+      }
+      setInView(current);
+    };
+    onScroll();
+    view.addEventListener('scroll', onScroll, { passive: true });
+    return () => view.removeEventListener('scroll', onScroll);
+  }, [!!draft, !!settings]);
+
   const problems = useMemo(() => (draft ? validatePrefs(draft) : {}), [draft]);
   const problemCount = Object.keys(problems).length;
   const pending = useMemo(() => {
@@ -188,7 +207,8 @@ export function SettingsPage({ section, prefs: shellPrefs }: { section: string |
         {SECTIONS.map(([id, label]) => (
           <a
             href={`#/settings/${id}`}
-            class={section === id ? 'is-active' : ''}
+            class={inView === id ? 'is-active' : ''}
+            aria-current={inView === id ? 'location' : undefined}
             onClick={(e) => {
               e.preventDefault();
               history.replaceState(null, '', `#/settings/${id}`);
