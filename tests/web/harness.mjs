@@ -99,6 +99,8 @@ export async function startApp({ seed } = {}) {
     VRK_RECEIVER_PORT: String(await freePort()),
     HL_NO_TRAY: '1',
     HL_NO_WATCHER: '1',
+    // Start-with-the-computer entries go to a folder of the test, never the user's own.
+    HL_STARTUP_DIR: path.join(dataDir, 'startup'),
   };
   const logFile = path.join(dataDir, 'test-run.log');
   const tries = [
