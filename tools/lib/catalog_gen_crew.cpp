@@ -328,7 +328,12 @@ void write_crew(const World& w, Sink& out) {
                                                    {"amount", 10 * s.grade}}}});
     detail["blueprint_costs"] = std::move(blueprint_costs);
     Json levels = Json::array();
-    for (int l = 1; l <= s.max_level; ++l) levels.push_back(Json{{"level", l}, {"xp", static_cast<int64_t>(l) * l * 40 * s.grade}});
+    for (int l = 1; l <= s.max_level; ++l)
+      levels.push_back(Json{{"level", l},
+                            {"xp", static_cast<int64_t>(l) * l * 40 * s.grade},
+                            {"hull_health", static_cast<int64_t>(l) * 1200 * s.grade},
+                            {"shield_health", static_cast<int64_t>(l) * 900 * s.grade},
+                            {"damage", static_cast<int64_t>(l) * 150 * s.grade}});
     detail["levels"] = std::move(levels);
     detail["crew_slots"] = Json::array({Json{{"unlock_level", 1}, {"slots", 3}}, Json{{"unlock_level", 10}, {"slots", 1}},
                                         Json{{"unlock_level", 25}, {"slots", 2}}});

@@ -122,7 +122,7 @@ void build_galaxy(World& w) {
     h.hull_type = static_cast<int>(rng.range(0, 3));
     h.scout = rng.chance(0.08);
     h.outpost = !h.scout && rng.chance(0.05);
-    const int count = i % 17 == 5 ? 0 : static_cast<int>(rng.range(1, 4));
+    const int count = i % 17 == 5 ? 0 : static_cast<int>(rng.range(1, w.full ? 8 : 4));
     for (int k = 0; k < count; ++k) {
       const size_t si = near(h.level);
       if (std::find(h.systems.begin(), h.systems.end(), w.systems[si].id) != h.systems.end()) continue;
@@ -197,7 +197,7 @@ void write_galaxy(const World& w, Sink& out) {
     Json mines = Json::array();
     auto mrng = stream(w.options.seed, "system-mines", s.id);
     for (size_t m = 0; m < s.mines.size(); ++m) {
-      const int nodes = static_cast<int>(mrng.range(1, 3));
+      const int nodes = static_cast<int>(mrng.range(1, w.full ? 12 : 3));
       for (int k = 0; k < nodes; ++k) {
         // The first node is the largest, so node_sizes agrees with the system file.
         const int64_t amount = k == 0 ? s.node_sizes[m] : s.node_sizes[m] * mrng.range(2, 9) / 10;
@@ -214,8 +214,19 @@ void write_galaxy(const World& w, Sink& out) {
       planets.push_back(Json{{"id", p.id}, {"coords_x", p.x}, {"coords_y", p.y}, {"missions", p.missions}});
     detail["planets"] = std::move(planets);
     Json spawns = Json::array();
-    for (size_t hi : s.hostiles)
-      spawns.push_back(Json{{"id", w.hostiles[hi].id}, {"level", w.hostiles[hi].level}, {"count", mrng.range(2, 12)}});
+    for (size_t hi : s.hostiles) {
+      Json points = Json::array();
+      const int n_points = static_cast<int>(mrng.range(1, w.full ? 16 : 3));
+      for (int k = 0; k < n_points; ++k)
+        points.push_back(Json{{"coords_x", static_cast<double>(mrng.range(-4000, 4000)) / 8.0},
+                              {"coords_y", static_cast<double>(mrng.range(-4000, 4000)) / 8.0},
+                              {"radius", mrng.range(20, 80)},
+                              {"respawn_seconds", mrng.range(30, 600)}});
+      spawns.push_back(Json{{"id", w.hostiles[hi].id},
+                            {"level", w.hostiles[hi].level},
+                            {"count", mrng.range(2, 12)},
+                            {"spawn_points", std::move(points)}});
+    }
     detail["hostiles"] = std::move(spawns);
     out.detail("system", s.id, detail);
   }

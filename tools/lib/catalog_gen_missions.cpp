@@ -493,6 +493,8 @@ void write_missions(const World& w, Sink& out) {
     if (!m.name.empty()) {
       titles.push_back(tr(m.id, "mission_title", m.name));
       if (rng.chance(0.02)) titles.push_back(tr(m.id, "mission_title", m.name + " (old)"));
+      // After the title, so the first entry of the id stays the name.
+      titles.push_back(tr(m.id, "mission_description", "Commander, " + m.name + " needs your fleet."));
     }
     Json tasks = Json::object();
     for (const auto& t : m.tasks) {
@@ -502,6 +504,21 @@ void write_missions(const World& w, Sink& out) {
       task["next_steps"] = t.next;
       task["attributes"] = t.attributes;
       if (!t.rewards.empty()) task["rewards"] = rewards_json(t.rewards);
+      // Dialogue lines: their texts live in the titles table under their own ids.
+      auto drng = stream(w.options.seed, "dialogue", t.id);
+      Json dialogue = Json::array();
+      const int lines = static_cast<int>(drng.range(0, w.full ? 5 : 2));
+      for (int k = 0; k < lines; ++k) {
+        const int64_t loca = 5000000000LL + t.id * 8 + k;
+        const auto& speaker = w.officers[static_cast<size_t>(drng.range(0, static_cast<int64_t>(w.officers.size()) - 1))];
+        dialogue.push_back(Json{{"id", loca}, {"speaker_id", speaker.id}, {"loca_id", loca},
+                                {"portrait", speaker.art}, {"side", k % 2 ? "right" : "left"}});
+        titles.push_back(tr(loca, "dialogue_text",
+                            fmt::format("{}, the {} was last seen near the outer markers. We go in quietly.",
+                                        speaker.short_name, title_words(drng))));
+      }
+      task["dialogue"] = std::move(dialogue);
+      task["show_on_map"] = t.attributes.contains("target_system");
       tasks[std::to_string(t.id)] = std::move(task);
       if (!t.title.empty()) titles.push_back(tr(t.id, "objective_title", t.title));
     }

@@ -174,7 +174,7 @@ void build_station(World& w) {
   int n = 0;
   while (static_cast<int>(w.research.size()) < total) {
     const size_t tree = general[static_cast<size_t>(n++) % general.size()];
-    const int max_level = w.trees[tree].type == 0 ? static_cast<int>(rng.range(1, w.full ? 15 : 8))
+    const int max_level = w.trees[tree].type == 0 ? static_cast<int>(rng.range(w.full ? 5 : 1, w.full ? 35 : 8))
                                                   : static_cast<int>(rng.range(1, 5));
     Research& r = add(tree, fmt::format("{} Mk {}", rng.pick(kResearchTopics), n / 20 + 1), max_level);
     r.about = fmt::format("Improves {} by {{0}}.", r.name);
