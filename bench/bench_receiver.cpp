@@ -34,8 +34,9 @@ Figures figures(std::vector<double> ms) {
 size_t stored_records(httplib::Client& c) {
   auto res = c.Get("/");
   size_t n = 0;
-  if (res)
-    for (const auto& [type, count] : quenlow::json::parse(res->body)["counts"].items()) n += count.get<size_t>();
+  if (!res) return 0;
+  const Json status = quenlow::json::parse(res->body);
+  for (const auto& [type, count] : status["counts"].items()) n += count.get<size_t>();
   return n;
 }
 
