@@ -79,14 +79,14 @@ StateRef State::current() {
   const fs::path& path = hl_paths::get().STATE_FILE;
   std::lock_guard lock(c.mutex);
   FileStamp stamp = stamp_of(path);
-  if (c.loaded && c.stamp == stamp && c.path == path) return c.ref;
+  if (c.loaded && c.stamp == stamp && c.path.native() == path.native()) return c.ref;
 
   StateRef fresh;
   std::optional<std::string> text;
   if (stamp.exists) text = files::read(path);
   if (!text) {
     stamp = {};  // vanished between the look and the read: the empty state until it's back
-    if (c.loaded && !c.stamp.exists && c.path == path) return c.ref;
+    if (c.loaded && !c.stamp.exists && c.path.native() == path.native()) return c.ref;
     fresh = empty_state();
   } else {
     Json value;

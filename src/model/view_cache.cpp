@@ -4,15 +4,38 @@
 
 namespace quenlow::data {
 
+namespace fs = std::filesystem;
+
+namespace {
+
+// The four watched files' paths, rebuilt only when the folders change: memo_key runs on every
+// request, and building paths costs more than comparing two strings.
+struct WatchedFiles {
+  fs::path::string_type app_dir, data_dir;
+  std::array<fs::path, 4> files;
+};
+
+const std::array<fs::path, 4>& watched_files(const hl_paths::Paths& paths) {
+  thread_local WatchedFiles w;
+  if (w.files[0].empty() || w.app_dir != paths.APP_DIR.native() || w.data_dir != paths.DATA.native()) {
+    const fs::path dashboard = paths.APP_DIR / "dashboard";
+    w.files = {dashboard / "mission_gates.json", dashboard / "holodeck.json", dashboard / "storyline_triggers.json",
+               paths.DATA / "user_gates.json"};
+    w.app_dir = paths.APP_DIR.native();
+    w.data_dir = paths.DATA.native();
+  }
+  return w.files;
+}
+
+}  // namespace
+
 MemoKey base_memo_key() {
   MemoKey key;
   key.catalog = catalog()->generation;
   key.state = State::current().identity;
   key.gates = user_gates_identity();
-  const auto& paths = hl_paths::get();
-  const auto dashboard = paths.APP_DIR / "dashboard";
-  key.files = {file_mtime(dashboard / "mission_gates.json"), file_mtime(dashboard / "holodeck.json"),
-               file_mtime(dashboard / "storyline_triggers.json"), file_mtime(paths.DATA / "user_gates.json")};
+  const auto& files = watched_files(hl_paths::get());
+  for (size_t i = 0; i < files.size(); ++i) key.files[i] = file_mtime(files[i]);
   return key;
 }
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "model/catalog.h"
+#include "model/detail_parse.h"
 #include "model/mission_graph.h"
 #include "model/names.h"
 #include "model/status.h"
@@ -314,6 +315,25 @@ TEST_F(CatalogTest, ReloadGivesANewCatalogAndClearsRegisteredMemos) {
   EXPECT_EQ(*mission_count.get(), 5u);
   EXPECT_EQ(loads, 2);
   unregister_catalog_memo(handle);
+}
+
+TEST(MissionDetailParse, KeepsTheReadMembersOnly) {
+  const std::string text = R"( {"id": 5, "lore": {"a": ["}", "\"]"], "b": [1, {"c": null}]}, "chain": 2,
+    "tasks": {"1": {"type": 6, "dialogue": [{"t": "x"}], "next_steps": [2], "attributes": {"level": 3}},
+              "2": {"type": 9, "rewards": [{"type": 5, "resource_id": 8}], "art": 7}},
+    "first_task_id": 1, "w\u0061rp": 40, "warp_for_completion": null, "extra": true} )";
+  EXPECT_EQ(parse_mission_detail(text),
+            Json({{"id", 5},
+                  {"chain", 2},
+                  {"tasks",
+                   {{"1", {{"type", 6}, {"next_steps", {2}}, {"attributes", {{"level", 3}}}}},
+                    {"2", {{"type", 9}, {"rewards", Json::array({{{"type", 5}, {"resource_id", 8}}})}}}}},
+                  {"first_task_id", 1},
+                  {"warp", 40},
+                  {"warp_for_completion", nullptr}}));
+  for (const char* bad : {"", "[1]", "{\"id\": 1", "{\"tasks\": {\"1\": {\"type\": }}}", "{\"id\": 1} x",
+                          "{\"lore\": \"open}"})
+    EXPECT_ANY_THROW(parse_mission_detail(bad)) << bad;
 }
 
 }  // namespace
