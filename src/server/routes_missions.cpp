@@ -1,15 +1,49 @@
 // The mission list and mission detail routes.
+#include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "server/routes.h"
 #include "views/missions.h"
 
 namespace quenlow::server::routes {
 
+namespace {
+
+// The list is thousands of rows; encoding it on every poll would cost more than the cached view.
+// Bodies are kept per cached list object and die with it.
+class BodyCache {
+ public:
+  std::shared_ptr<const std::string> get(const std::shared_ptr<const Json>& list) {
+    {
+      std::lock_guard lock(mutex_);
+      for (const auto& [weak, body] : entries_)
+        if (auto held = weak.lock(); held && held == list) return body;
+    }
+    auto body = std::make_shared<const std::string>(json_reply(*list).body);
+    std::lock_guard lock(mutex_);
+    std::erase_if(entries_, [](const auto& e) { return e.first.expired(); });
+    if (entries_.size() >= 5) entries_.erase(entries_.begin());
+    entries_.emplace_back(list, body);
+    return body;
+  }
+
+ private:
+  std::mutex mutex_;  // guards entries_
+  std::vector<std::pair<std::weak_ptr<const Json>, std::shared_ptr<const std::string>>> entries_;
+};
+
+}  // namespace
+
 Reply missions(Call& call) {
+  static BodyCache bodies;
   const int64_t green = call.query_whole("green", 0);
   const int64_t yellow = call.query_whole("yellow", 3);
-  return json_reply(*data::mission_list(green, yellow));
+  Reply reply = json_reply(Json());
+  reply.body = *bodies.get(data::mission_list(green, yellow));
+  return reply;
 }
 
 // The id is the decimal number after the last "/"; anything else fails the request (500).

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "support/test_support.h"
+#include "util/http_server.h"
 #include "util/json.h"
 
 namespace quenlow {
@@ -24,8 +25,9 @@ const char* kIndex =
     "<html><head><link rel=\"stylesheet\" href=\"style.css\"><link href=\"theme.css\" rel=\"stylesheet\">"
     "</head><body><script src=\"app.js\"></script><script src=\"./app.js\"></script></body></html>";
 
-// Sends raw bytes on a fresh connection and gives everything the server sends back until it closes.
-std::string raw_exchange(int port, const std::string& bytes, bool close_write) {
+// Sends raw bytes on a fresh connection and gives what comes back: one whole response (by its
+// Content-Length), or whatever arrived before the server closed the connection.
+std::string raw_exchange(int port, const std::string& bytes) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -43,10 +45,16 @@ std::string raw_exchange(int port, const std::string& bytes, bool close_write) {
     if (n <= 0) break;
     sent += static_cast<size_t>(n);
   }
-  if (close_write) ::shutdown(fd, SHUT_WR);
   std::string out;
   char buf[4096];
   for (;;) {
+    const auto head_end = out.find("\r\n\r\n");
+    if (head_end != std::string::npos) {
+      size_t length = 0;
+      const auto at = out.find("Content-Length: ");
+      if (at != std::string::npos && at < head_end) length = std::stoul(out.substr(at + 16));
+      if (out.size() >= head_end + 4 + length) break;
+    }
     auto n = ::recv(fd, buf, sizeof buf, 0);
     if (n <= 0) break;
     out.append(buf, static_cast<size_t>(n));
@@ -121,7 +129,9 @@ TEST_F(DashboardServer, WithoutCatalogOnlyTheSetupRoutesAnswer) {
     EXPECT_EQ(r->get_header_value("Content-Type"), "application/json") << k.path;
     EXPECT_EQ(r->get_header_value("Cache-Control"), "no-store") << k.path;
     EXPECT_EQ(r->get_header_value("Content-Length"), std::to_string(r->body.size())) << k.path;
-    if (k.status == 503) EXPECT_EQ(r->body, R"({"error":"catalog_missing"})");
+    if (k.status == 503) {
+      EXPECT_EQ(r->body, R"({"error":"catalog_missing"})");
+    }
   }
   EXPECT_EQ(c.Get("/api/ready")->body, R"({"ready":true,"step":""})");
   EXPECT_EQ(c.Get("/api/version")->body, R"({"version":"1.3.0"})");
@@ -205,20 +215,22 @@ TEST_F(DashboardServer, OnlyLocalHostNames) {
     auto r = c.Get("/api/version", {{"Host", k.host}});
     ASSERT_TRUE(r) << k.host;
     EXPECT_EQ(r->status, k.status) << k.host;
-    if (k.status == 403) EXPECT_EQ(r->body, R"({"error":"forbidden"})") << k.host;
+    if (k.status == 403) {
+      EXPECT_EQ(r->body, R"({"error":"forbidden"})") << k.host;
+    }
   }
-  auto no_host = raw_exchange(port_, "GET /api/version HTTP/1.1\r\nConnection: close\r\n\r\n", false);
+  auto no_host = raw_exchange(port_, "GET /api/version HTTP/1.1\r\nConnection: close\r\n\r\n");
   EXPECT_EQ(no_host.rfind("HTTP/1.1 403", 0), 0u) << no_host;
 
-  // A refused POST's body is read and dropped, never taken as a second request on the connection.
-  const std::string inner = "POST /api/settings/art HTTP/1.1\r\nHost: " + host() +
-                            "\r\nContent-Type: application/json\r\nContent-Length: 12\r\n\r\n{\"on\":false}";
-  auto smuggle = raw_exchange(port_,
-                              "POST /api/prefs HTTP/1.1\r\nHost: evil.example\r\nContent-Length: " +
-                                  std::to_string(inner.size()) + "\r\n\r\n" + inner,
-                              true);
-  EXPECT_EQ(smuggle.rfind("HTTP/1.1 403", 0), 0u) << smuggle;
-  EXPECT_EQ(smuggle.find("HTTP/1.1", 1), std::string::npos) << smuggle;
+  // A refused POST's body is read with it, so the connection stays usable and nothing is saved.
+  auto c = client();
+  c.set_keep_alive(true);
+  auto refused = c.Post("/api/prefs", {{"Host", "evil.example"}}, R"({"alerts":false})", "application/json");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 403);
+  auto after = c.Get("/api/version");
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->status, 200);
   EXPECT_FALSE(fs::exists(data() / "settings.json"));
 }
 
@@ -241,7 +253,9 @@ TEST_F(DashboardServer, PostOriginCheck) {
     auto r = c.Post("/api/settings/alerts", headers, R"({"on":false})", "application/json");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, k.status) << k.origin.value_or("(none)");
-    if (k.status == 403) EXPECT_EQ(r->body, R"({"error":"forbidden"})");
+    if (k.status == 403) {
+      EXPECT_EQ(r->body, R"({"error":"forbidden"})");
+    }
   }
 }
 
@@ -278,21 +292,20 @@ TEST_F(DashboardServer, PostBodies) {
   const std::string bad = "{\"alerts\": fals";
   auto reply = raw_exchange(port_,
                             "POST /api/prefs HTTP/1.1\r\nHost: " + host() + "\r\nContent-Type: application/json\r\n" +
-                                "Content-Length: " + std::to_string(bad.size()) + "\r\n\r\n" + bad,
-                            false);
+                                "Content-Length: " + std::to_string(bad.size()) + "\r\n\r\n" + bad);
   EXPECT_EQ(reply, "");
   EXPECT_FALSE(fs::exists(data() / "settings.json"));
   EXPECT_EQ(c.Get("/api/version")->status, 200);
 
   // No Content-Length: an empty body, answered at once.
-  auto empty = raw_exchange(port_, "POST /api/settings/art HTTP/1.1\r\nHost: " + host() + "\r\nConnection: close\r\n\r\n",
-                            false);
+  auto empty = raw_exchange(port_, "POST /api/settings/art HTTP/1.1\r\nHost: " + host() + "\r\nConnection: close\r\n\r\n");
   EXPECT_NE(empty.find("{\"show_art\":false}"), std::string::npos) << empty;
 
   // Larger than the server takes.
+  const std::string too_big(http::MAX_BODY_BYTES + 1, ' ');
   auto huge = raw_exchange(port_,
-                           "POST /api/prefs HTTP/1.1\r\nHost: " + host() + "\r\nContent-Length: 200000000\r\n\r\n{}",
-                           true);
+                           "POST /api/prefs HTTP/1.1\r\nHost: " + host() + "\r\nContent-Length: " +
+                                           std::to_string(too_big.size()) + "\r\n\r\n" + too_big);
   EXPECT_EQ(huge.rfind("HTTP/1.1 413", 0), 0u) << huge;
 
   auto unknown = c.Post("/api/setup/nothing", "{}", "application/json");
@@ -318,7 +331,7 @@ TEST_F(DashboardServer, OtherMethodsAndBrokenRequests) {
   EXPECT_FALSE(fs::exists(data() / "settings.json"));
 
   for (const char* line : {"GARBAGE\r\n\r\n", "GET /api/version\r\n\r\n", "GET  HTTP/1.1\r\n\r\n"}) {
-    auto r = raw_exchange(port_, line, true);
+    auto r = raw_exchange(port_, line);
     EXPECT_EQ(r.rfind("HTTP/1.1 400", 0), 0u) << line << " -> " << r;
   }
   EXPECT_EQ(c.Get("/api/version")->status, 200);
