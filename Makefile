@@ -52,3 +52,21 @@ format:
 
 clean:
 	rm -rf build
+
+# --- Windows: the same sources cross-built with mingw-w64, tested under Wine ---------------------
+WIN_BUILD ?= build/windows
+WIN_PROGRAMS := quenlow quenlow-receiver quenlow-dashboard quenlow-fetch-catalog unit_tests
+
+.PHONY: windows test-windows
+
+$(WIN_BUILD)/build.ninja:
+	cmake -S . -B $(WIN_BUILD) $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DQUENLOW_PACKAGED=ON -DQUENLOW_SANITIZE=OFF
+
+windows:
+	@WINDOWS=1 scripts/setup.sh
+	$(MAKE) --no-print-directory $(WIN_BUILD)/build.ninja
+	cmake --build $(WIN_BUILD) --target $(WIN_PROGRAMS)
+
+test-windows: windows
+	@WIN_BUILD=$(WIN_BUILD) scripts/windows-test.sh

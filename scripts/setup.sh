@@ -32,3 +32,37 @@ if [ -f package-lock.json ]; then
     echo "$want" > "$stamp"
   fi
 fi
+
+# --- Windows cross build (only with WINDOWS=1, which `make windows` sets) -------------------
+# The mingw-w64 compiler (posix threads variant, for std::thread), zlib for the cross target,
+# Wine to run the tests, and Debian's source packages for libraries that have no mingw build.
+if [ "${WINDOWS:-0}" = "1" ]; then
+  WIN_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 dpkg-dev)
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  src_list=/etc/apt/sources.list.d/quenlow-deb-src.sources
+  need_update=0
+  if [ ! -f "$src_list" ] && ! grep -rqs 'deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    echo "setup: adding Debian source packages (deb-src) for the Windows build"
+    $SUDO tee "$src_list" >/dev/null <<'SRC'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+    need_update=1
+  fi
+  win_missing=()
+  for p in "${WIN_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || win_missing+=("$p")
+  done
+  if ((${#win_missing[@]})) || ((need_update)); then
+    $SUDO apt-get update -qq
+  fi
+  if ((${#win_missing[@]})); then
+    echo "setup: installing ${win_missing[*]}"
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${win_missing[@]}" >/dev/null
+  fi
+  scripts/windows-deps.sh
+fi

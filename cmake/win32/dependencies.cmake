@@ -1,0 +1,48 @@
+# Third-party code for the Windows build, from Debian only: the header-only libraries of the Linux build,
+# used header-only here, and cpp-httplib's single header from Debian's source package (fetched by
+# scripts/windows-deps.sh). No OpenSSL: hashing and random bytes use BCrypt, HTTPS uses WinHTTP.
+# The same target names as on Linux stand for them, so the link lines are shared.
+set(QUENLOW_WIN_DEPS "${CMAKE_SOURCE_DIR}/build/windows-deps" CACHE PATH "Fetched sources for the Windows build")
+if(NOT EXISTS "${QUENLOW_WIN_DEPS}/httplib/httplib.cc")
+  message(FATAL_ERROR "${QUENLOW_WIN_DEPS}/httplib/httplib.cc is missing: run scripts/windows-deps.sh (make windows does)")
+endif()
+
+# Only the wanted folders of the build machine's /usr/include: all of it would hide mingw's C library.
+set(WIN_INCLUDE "${CMAKE_BINARY_DIR}/third_party/include")
+file(MAKE_DIRECTORY "${WIN_INCLUDE}")
+foreach(dir nlohmann fmt spdlog toml++)
+  if(NOT EXISTS "${WIN_INCLUDE}/${dir}")
+    file(CREATE_LINK "/usr/include/${dir}" "${WIN_INCLUDE}/${dir}" SYMBOLIC)
+  endif()
+endforeach()
+
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)  # libz-mingw-w64-dev; the Linux httplib also speaks gzip
+
+# cpp-httplib's implementation, compiled once.
+add_library(quenlow_httplib STATIC "${QUENLOW_WIN_DEPS}/httplib/httplib.cc")
+target_include_directories(quenlow_httplib PUBLIC "${QUENLOW_WIN_DEPS}/httplib")
+target_compile_definitions(quenlow_httplib PUBLIC CPPHTTPLIB_ZLIB_SUPPORT)
+target_link_libraries(quenlow_httplib PUBLIC ZLIB::ZLIB ws2_32 crypt32)
+target_compile_options(quenlow_httplib PRIVATE -w)
+
+foreach(name nlohmann_json::nlohmann_json fmt::fmt spdlog::spdlog PkgConfig::TOMLPP PkgConfig::HTTPLIB
+             PkgConfig::LIBZIP OpenSSL::SSL OpenSSL::Crypto)
+  add_library(${name} INTERFACE IMPORTED)
+endforeach()
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${WIN_INCLUDE}")
+set_target_properties(fmt::fmt PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${WIN_INCLUDE}"
+  INTERFACE_COMPILE_DEFINITIONS "FMT_HEADER_ONLY=1")
+set_target_properties(spdlog::spdlog PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${WIN_INCLUDE}"
+  INTERFACE_COMPILE_DEFINITIONS "SPDLOG_HEADER_ONLY;SPDLOG_FMT_EXTERNAL"
+  INTERFACE_LINK_LIBRARIES fmt::fmt)
+set_target_properties(PkgConfig::TOMLPP PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${WIN_INCLUDE}"
+  INTERFACE_COMPILE_DEFINITIONS "TOML_HEADER_ONLY=1")
+set_target_properties(PkgConfig::HTTPLIB PROPERTIES INTERFACE_LINK_LIBRARIES quenlow_httplib)
+# Nothing uses libzip yet (PkgConfig::LIBZIP stays empty); it will be built from Debian's source package
+# when something does. The OpenSSL names carry the Windows libraries that replace it.
+set_target_properties(OpenSSL::SSL PROPERTIES INTERFACE_LINK_LIBRARIES "winhttp")
+set_target_properties(OpenSSL::Crypto PROPERTIES INTERFACE_LINK_LIBRARIES "bcrypt;ole32;shell32;user32")
+
+# googletest from Debian's source package (/usr/src/googletest), found by find_package(GTest) via this folder.
+set(GTest_DIR "${CMAKE_SOURCE_DIR}/cmake/win32" CACHE PATH "" FORCE)

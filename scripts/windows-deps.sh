@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Fetches Debian's sources of the libraries the Windows build needs but Debian ships no mingw
+# build of, once: they are cached under build/windows-deps, so a second build fetches nothing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+DEPS=build/windows-deps
+mkdir -p "$DEPS"
+
+# cpp-httplib: one header, taken from the same Debian version as the Linux library.
+if [ ! -f "$DEPS/httplib/httplib.cc" ]; then
+  echo "windows-deps: fetching the cpp-httplib source package"
+  rm -rf "$DEPS/src-httplib" && mkdir -p "$DEPS/src-httplib"
+  (cd "$DEPS/src-httplib" && apt-get source -qq --download-only cpp-httplib >/dev/null \
+     && dpkg-source -q -x ./*.dsc tree >/dev/null)
+  hdr=$(find "$DEPS/src-httplib" -maxdepth 2 -name httplib.h | head -1)
+  [ -n "$hdr" ] || { echo "windows-deps: httplib.h not found in the source package" >&2; exit 1; }
+  # Split into declarations and one implementation file, as Debian builds its library: the whole
+  # implementation in every file that includes the header would cost minutes per file.
+  rm -rf "$DEPS/httplib" && mkdir -p "$DEPS/httplib"
+  python3 "$(dirname "$hdr")/split.py" -o "$DEPS/httplib" >/dev/null
+fi

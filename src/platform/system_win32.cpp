@@ -1,0 +1,39 @@
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/system.h"
+#include "platform/utf16_win32.h"
+
+namespace quenlow::platform {
+
+std::filesystem::path executable_path() {
+  std::vector<wchar_t> buf(MAX_PATH);
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    if (n == 0) return {};
+    if (n < buf.size()) return std::filesystem::path(std::wstring(buf.data(), n));
+    buf.resize(buf.size() * 2);  // truncated: long paths exceed MAX_PATH
+  }
+}
+
+std::filesystem::path home_dir() {
+  if (auto h = env("USERPROFILE"); h && !h->empty()) return std::filesystem::path(win::widen(*h));
+  return {};
+}
+
+std::optional<std::string> env(const char* name) {
+  // The wide environment: the narrow one is in the ANSI code page and loses letters outside it.
+  const std::wstring wname = win::widen(name);
+  const DWORD n = GetEnvironmentVariableW(wname.c_str(), nullptr, 0);
+  if (n == 0) {
+    if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+    return std::string();
+  }
+  std::wstring value(n, L'\0');
+  const DWORD got = GetEnvironmentVariableW(wname.c_str(), value.data(), n);
+  value.resize(got);
+  return win::narrow(value);
+}
+
+}  // namespace quenlow::platform
