@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "app/hl_paths.h"
@@ -244,6 +245,7 @@ std::vector<std::string> run(const Options& options) {
       continue;
     }
     std::vector<Job> detail_jobs;
+    std::set<std::string> seen;  // an id listed twice is fetched once: two writers of one file would collide
     for (const Json& item : summary) {
       const Json id = item.is_object() && item.contains("id") ? item["id"] : Json();
       const std::optional<std::string> name = safe_id(id);
@@ -251,6 +253,7 @@ std::vector<std::string> run(const Options& options) {
         failures.push_back(fmt::format("{}: unusable item id {}", category, id.dump()));
         continue;
       }
+      if (!seen.insert(*name).second) continue;
       fs::path path = dir / category / (*name + ".json");
       if (wanted(path)) detail_jobs.push_back({fmt::format("{}/{}/{}.json{}", base, category, *name, query), path});
     }

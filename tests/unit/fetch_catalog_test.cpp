@@ -207,13 +207,14 @@ TEST_F(FetchCatalog, VersionFailureEndsTheRunBeforeAnythingElse) {
 TEST_F(FetchCatalog, MissingOrUnsafeSummaryEntriesBecomeFailures) {
   DataSite site({site_root.path()});
   write_text(site_root.path() / "building" / "summary.json",
-             R"([{"id": 1}, {"id": "../../escape"}, {"name": "no id"}, {"id": "a b"}, {"id": 2}])");
+             R"([{"id": 1}, {"id": "../../escape"}, {"name": "no id"}, {"id": "a b"}, {"id": 2}, {"id": "2"}])");
   site.set_fault("/system/summary.json", {FaultKind::not_found});
   const auto failures = run(site);
   EXPECT_EQ(failures.size(), 5u);  // the system summary, "no summary for system", three bad ids
   EXPECT_NE(std::find(failures.begin(), failures.end(), "no summary for system"), failures.end());
   EXPECT_EQ(site.requests("/system/1.json"), 0u);
   EXPECT_TRUE(fs::exists(catalog / "building" / "2.json"));
+  EXPECT_EQ(site.requests("/building/2.json"), 1u);  // listed twice, fetched once
   EXPECT_FALSE(fs::exists(data.path() / "escape.json"));
   EXPECT_FALSE(fs::exists(catalog / "escape.json"));
 }
