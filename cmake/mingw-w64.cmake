@@ -18,5 +18,5 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # Windows 10 APIs (SetThreadDescription, FOLDERID_Startup, BCrypt).
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
 
-# Wine runs the test programs (gtest discovery, ctest).
-set(CMAKE_CROSSCOMPILING_EMULATOR wine64)
+# Wine runs the test programs (gtest discovery, ctest), in the build's own headless prefix.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/windows-run.sh)
