@@ -1,0 +1,248 @@
+// The full detail of one mission: steps with help, how to start it, what it needs and unlocks.
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "model/account.h"
+#include "model/catalog.h"
+#include "model/mission_graph.h"
+#include "model/names.h"
+#include "model/tables.h"
+#include "views/missions.h"
+#include "views/missions_facts.h"
+
+namespace quenlow::data {
+
+namespace {
+
+const Json& field(const Json& obj, const char* key) {
+  static const Json null_value;
+  if (!obj.is_object()) return null_value;
+  auto it = obj.find(key);
+  return it == obj.end() ? null_value : *it;
+}
+
+std::string join(const std::vector<std::string>& parts, std::string_view sep) {
+  std::string out;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += sep;
+    out += parts[i];
+  }
+  return out;
+}
+
+std::string trim(const std::string& s) {
+  const auto b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return {};
+  const auto e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+Json whole_or_null(const Json& v) {
+  if (auto n = as_int(v)) return *n;
+  return nullptr;
+}
+
+// The base start text: pickup text, pickup systems, unlocking missions, else the start hint.
+std::string base_start(const Catalog& cat, const MissionHooks& hooks, int64_t mid, const Json& item,
+                       const IdSet& done, const IdSet& active) {
+  if (auto text = hooks.pickup_text(mid)) return *text;
+  const Json& pickups = field(item, "pickup_systems");
+  if (pickups.is_array() && !pickups.empty()) {
+    std::vector<std::string> parts;
+    for (const Json& sid : pickups) {
+      Json label = system_label(cat, sid);
+      if (label.is_object())
+        parts.push_back(fmt::format("{} (system level {})", label["name"].get<std::string>(), label["level"].is_null() ? std::string("?") : value_text(label["level"])));
+    }
+    return "Pick up in " + join(parts, ", ");
+  }
+  const auto& parents = cat.parents_of(mid);
+  if (!parents.empty()) {
+    std::vector<std::string> names;
+    for (int64_t p : parents) names.push_back(mission_name(cat, p));
+    return "Received automatically after completing " + join(names, " or ");
+  }
+  return hooks.start_hint(mid, done, active);
+}
+
+}  // namespace
+
+Json mission_detail(int64_t mid) {
+  const CatalogPtr cat = catalog();
+  const Json* item = cat->missions.find(mid);
+  if (!item) return nullptr;
+  const auto facts = mission_facts();
+  const MissionFacts* f = facts->find(mid);
+  const auto state = State::get();
+  const MissionHooks hooks = mission_hooks();
+  const IdSet done = _ids(*state, "mission", "mid");
+  const IdSet active = _ids(*state, "active_mission", "mid");
+  const bool is_done = done.count(mid) != 0;
+  const auto gates = hooks.gates();
+  const auto lost = hooks.lost_by_choice(done, active);
+
+  // Hidden requirements with `done`.
+  Json reqs = Json::array();
+  if (auto g = gates->find(mid); g != gates->end() && g->second.is_array())
+    for (Json entry : g->second) {
+      if (!entry.is_object()) continue;
+      const auto id = as_int(field(entry, "id"));
+      entry["done"] = id && done.count(*id);
+      reqs.push_back(std::move(entry));
+    }
+
+  // Start text and why the mission may be closed to this account.
+  std::string start = base_start(*cat, hooks, mid, *item, done, active);
+  bool lost_requirement = false;
+  if (!is_done) {
+    const Json* first_lost = nullptr;
+    Json first_lost_made;
+    bool mission_req_done = false;
+    for (const Json& entry : reqs) {
+      if (!entry.contains("system") || entry["system"].is_null())
+        if (entry["done"].get<bool>()) mission_req_done = true;
+      if (entry["done"].get<bool>()) continue;
+      const auto id = as_int(field(entry, "id"));
+      if (!id) continue;
+      Json made = choice_made(*id, done);
+      if (!made.empty() && !first_lost) {
+        first_lost = &entry;
+        first_lost_made = made[0];
+      }
+    }
+    lost_requirement = first_lost != nullptr;
+    bool any_req_done = std::any_of(reqs.begin(), reqs.end(), [](const Json& e) { return e["done"].get<bool>(); });
+    if (lost_requirement && !mission_req_done) {
+      const std::string req = field(*first_lost, "name").is_string() ? (*first_lost)["name"].get<std::string>() : "";
+      const Json& fac = first_lost_made["faction"];
+      const std::string side = fac.is_string() ? fmt::format(" (the {} side)", fac.get<std::string>()) : "";
+      start = fmt::format(
+          "Not available on your account. It needs {0}, which only comes from a story choice: in {1} you picked "
+          "{2}{3} instead, so the game won't offer {0} now. Players who chose differently get this storyline; "
+          "there's nothing to do for it here.",
+          req, first_lost_made["in"].get<std::string>(), first_lost_made["picked"].get<std::string>(), side);
+    } else if (!reqs.empty() && !any_req_done) {
+      std::vector<std::string> names, notes;
+      for (const Json& entry : reqs) {
+        const Json& n = field(entry, "name");
+        if (n.is_string() && std::find(names.begin(), names.end(), n.get<std::string>()) == names.end())
+          names.push_back(n.get<std::string>());
+        const Json& note = field(entry, "note");
+        if (note.is_string() && !note.get<std::string>().empty() &&
+            std::find(notes.begin(), notes.end(), note.get<std::string>()) == notes.end())
+          notes.push_back(note.get<std::string>());
+      }
+      start = trim(fmt::format("Locked: the game won't let you accept this until you complete {}. {} Once that's done: {}",
+                               join(names, " or "), join(notes, " "), start));
+    }
+    if (auto it = lost->find(mid); it != lost->end() && !lost_requirement) {
+      const auto in = as_int(field(it->second, "in"));
+      const auto picked = as_int(field(it->second, "picked"));
+      std::string side;
+      if (picked)
+        if (const Json* p = cat->missions.find(*picked))
+          if (auto fid = as_int(field(*p, "faction")))
+            if (const auto* name = FACTIONS.find(*fid)) side = fmt::format(" (the {} path)", *name);
+      start = fmt::format(
+          "Not available on your account. In {} you chose {}{}, and that story choice closed this mission for good. "
+          "Players who chose differently get it; there's nothing to do for it here.",
+          in ? mission_name(*cat, *in) : "?", picked ? mission_name(*cat, *picked) : "?", side);
+    }
+  }
+  const bool branch_lost = !is_done && (lost_requirement || lost->count(mid) != 0);
+
+  // Steps with their help lines.
+  Json steps = mission_steps(*cat, mid);
+  const Json help = hooks.guide_steps(mid);
+  for (size_t i = 0; i < steps.size(); ++i) {
+    Json how = help.is_array() && i < help.size() && help[i].is_array() ? help[i] : Json::array();
+    steps[i]["how"] = std::move(how);
+  }
+  const Json& wfc = field(*item, "warp_for_completion");
+  const Json& warp = field(*item, "warp");
+  const int64_t need = as_int(wfc).value_or(as_int(warp).value_or(0));
+  if (need > 1 && need <= 500 && !is_done) {
+    auto mines = [](const Json& step) {
+      return std::any_of(step["how"].begin(), step["how"].end(),
+                         [](const Json& line) { return line.is_string() && line.get<std::string>().rfind("Mine it at", 0) == 0; });
+    };
+    if (std::any_of(steps.begin(), steps.end(), mines))
+      if (auto tip = hooks.mining_reach_tip(need))
+        for (Json& step : steps)
+          if (mines(step)) step["how"].push_back(*tip);
+  }
+
+  Json first_destination = nullptr;
+  for (const Json& step : steps)
+    if (step.contains("system") && !step["system"].is_null()) {
+      first_destination = step["system"];
+      break;
+    }
+
+  Json pickup = Json::array();
+  if (const Json& ps = field(*item, "pickup_systems"); ps.is_array())
+    for (const Json& sid : ps)
+      if (Json label = system_label(*cat, sid); label.is_object()) pickup.push_back(std::move(label));
+
+  Json parents = Json::array();
+  for (int64_t p : cat->parents_of(mid))
+    parents.push_back(Json{{"id", p}, {"name", mission_name(*cat, p)}, {"done", done.count(p) != 0}});
+
+  Json unlocks = Json::array();
+  std::set<int64_t> listed;
+  for (int64_t c : cat->children_of(mid)) {
+    listed.insert(c);
+    unlocks.push_back(Json{{"id", c}, {"name", mission_name(*cat, c)}, {"done", done.count(c) != 0}});
+  }
+  std::set<int64_t> gated_on_this;
+  for (const auto& [gated, gate] : *gates) {
+    if (!gate.is_array() || listed.count(gated)) continue;
+    for (const Json& entry : gate)
+      if (as_int(field(entry, "id")) == mid && (!entry.contains("system") || entry["system"].is_null()))
+        gated_on_this.insert(gated);
+  }
+  for (int64_t g : gated_on_this)
+    unlocks.push_back(Json{{"id", g}, {"name", mission_name(*cat, g)}, {"done", done.count(g) != 0}});
+
+  Json rewards = Json::array();
+  if (const Json& tr = field(*item, "total_rewards"); tr.is_array())
+    for (const Json& r : tr) {
+      if (as_int(field(r, "type")) == REWARD_UNLOCKS_MISSION) continue;
+      const auto rid = as_int(field(r, "resource_id"));
+      rewards.push_back(Json{{"name", rid ? resource_name(*cat, *rid) : std::string("Resource ?")},
+                             {"amount", field(r, "amount")}});
+    }
+
+  const IdSet alternate = alternate_storyline_missions(done, active);
+  const auto note = warp_note(*cat, mid);
+
+  Json out = Json::object();
+  out["id"] = mid;
+  out["name"] = f ? f->name : mission_name(*cat, mid);
+  out["level"] = f ? f->level : mission_level(*cat, mid);
+  out["faction"] = f ? f->detail_faction : faction_word(field(*item, "faction"), "Neutral");
+  out["start"] = start;
+  out["pickup"] = std::move(pickup);
+  out["first_destination"] = std::move(first_destination);
+  out["steps"] = std::move(steps);
+  out["parents"] = std::move(parents);
+  out["unlocks"] = std::move(unlocks);
+  out["rewards"] = std::move(rewards);
+  out["warp"] = whole_or_null(warp);
+  out["warp_for_completion"] = whole_or_null(wfc);
+  out["warp_note"] = note ? Json(*note) : Json(nullptr);
+  out["choice"] = hooks.mission_choice(mid, done);
+  out["completed"] = is_done;
+  out["alt_path"] = alternate.count(mid) != 0;
+  out["branch_lost"] = branch_lost;
+  out["chain"] = hooks.mission_chain(mid);
+  out["requires"] = std::move(reqs);
+  out["source"] = fmt::format("{}/missions/{}", fan_site_base(), mid);
+  return out;
+}
+
+}  // namespace quenlow::data

@@ -1,0 +1,122 @@
+// The mission routes of the real quenlow-dashboard over HTTP, on the small sample catalog.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <filesystem>
+
+#include "lib/catalog_gen.h"
+#include "support/test_support.h"
+#include "util/json.h"
+
+namespace quenlow {
+namespace {
+
+using testing::ChildProcess;
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+class MissionRoutes : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    tmp_ = new TempDir("quenlow-missions");
+    const fs::path data = tmp_->path() / "data";
+    tools::generate_catalog_local(data / "catalog", tools::CatalogGenOptions{});
+    first_ = tools::catalog_ids(tools::CatalogGenOptions{}).missions.at(0);
+    Json state = {{"updated_at", "2026-01-01T00:00:00+00:00"},
+                  {"records", {{"mission", {{std::to_string(first_), {{"mid", first_}}}}}}},
+                  {"other", {{"profile", {{"level", 12}}}}}};
+    testing::write_text(data / "state.json", json::compact(state));
+    fs::create_directories(tmp_->path() / "app" / "dashboard" / "static");
+    port_ = testing::free_port();
+    server_ = new ChildProcess(testing::bin_dir() / "quenlow-dashboard", {},
+                               {{"HOLLIN_DATA", data.string()},
+                                {"HL_APP_DIR", (tmp_->path() / "app").string()},
+                                {"VRK_DASHBOARD_PORT", std::to_string(port_)},
+                                {"HL_NO_WATCHER", "1"}},
+                               tmp_->path());
+    ASSERT_TRUE(testing::wait_until([] { return bool(httplib::Client("127.0.0.1", port_).Get("/api/version")); }));
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    delete tmp_;
+  }
+
+  static httplib::Result get(const std::string& path) {
+    httplib::Client client("127.0.0.1", port_);
+    client.set_read_timeout(30, 0);
+    return client.Get(path.c_str());
+  }
+
+  static inline TempDir* tmp_ = nullptr;
+  static inline ChildProcess* server_ = nullptr;
+  static inline int port_ = 0;
+  static inline int64_t first_ = 0;
+};
+
+TEST_F(MissionRoutes, ListWithDefaultAndGivenOffsets) {
+  auto plain = get("/api/missions");
+  ASSERT_TRUE(plain);
+  ASSERT_EQ(plain->status, 200) << plain->body;
+  EXPECT_EQ(plain->get_header_value("Content-Type"), "application/json");
+  const Json list = Json::parse(plain->body);
+  EXPECT_EQ(list["ops"], 12);
+  EXPECT_EQ(list["thresholds"], (Json{{"green_max", 12}, {"yellow_max", 15}}));
+  EXPECT_GT(list["missions"].size(), 100u);
+  EXPECT_EQ(list["counts"]["completed"], 1);
+
+  auto same = get("/api/missions?green=0&yellow=3");
+  ASSERT_TRUE(same);
+  EXPECT_EQ(same->body, plain->body);
+  auto empty_values = get("/api/missions?green=&yellow=");  // empty counts as absent
+  ASSERT_TRUE(empty_values);
+  EXPECT_EQ(empty_values->body, plain->body);
+
+  auto shifted = get("/api/missions?green=-2&yellow=10");
+  ASSERT_TRUE(shifted);
+  EXPECT_EQ(Json::parse(shifted->body)["thresholds"], (Json{{"green_max", 10}, {"yellow_max", 22}}));
+}
+
+TEST_F(MissionRoutes, BadNumbersAnswer500WithTheErrorText) {
+  for (const char* path : {"/api/missions?yellow=abc", "/api/missions?green=1.5", "/api/mission/abc", "/api/mission/"}) {
+    auto res = get(path);
+    ASSERT_TRUE(res) << path;
+    EXPECT_EQ(res->status, 500) << path;
+    const Json body = Json::parse(res->body);
+    EXPECT_NE(body["error"].get<std::string>().find("invalid whole number"), std::string::npos) << res->body;
+  }
+}
+
+TEST_F(MissionRoutes, DetailByTheNumberAfterTheLastSlash) {
+  auto res = get("/api/mission/" + std::to_string(first_));
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 200) << res->body;
+  const Json d = Json::parse(res->body);
+  EXPECT_EQ(d["id"], first_);
+  EXPECT_EQ(d["completed"], true);
+  EXPECT_TRUE(d["steps"].is_array());
+
+  auto nested = get("/api/mission/x/" + std::to_string(first_));
+  ASSERT_TRUE(nested);
+  EXPECT_EQ(nested->status, 200);
+
+  auto unknown = get("/api/mission/999999999");
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(unknown->status, 404);
+  EXPECT_EQ(Json::parse(unknown->body), (Json{{"error", "not found"}}));
+}
+
+TEST_F(MissionRoutes, ClosedWithoutCatalog) {
+  const fs::path version = tmp_->path() / "data" / "catalog" / "version.txt";
+  fs::rename(version, version.string() + ".away");
+  auto list = get("/api/missions");
+  auto detail = get("/api/mission/" + std::to_string(first_));
+  fs::rename(version.string() + ".away", version);
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(list->status, 503);
+  EXPECT_EQ(detail->status, 503);
+  EXPECT_EQ(Json::parse(list->body), (Json{{"error", "catalog_missing"}}));
+}
+
+}  // namespace
+}  // namespace quenlow
