@@ -61,7 +61,7 @@ TEST_F(MissionRoutes, ListWithDefaultAndGivenOffsets) {
   const Json list = Json::parse(plain->body);
   EXPECT_EQ(list["ops"], 12);
   EXPECT_EQ(list["thresholds"], (Json{{"green_max", 12}, {"yellow_max", 15}}));
-  EXPECT_GT(list["missions"].size(), 100u);
+  EXPECT_EQ(list["missions"].size(), tools::catalog_ids(tools::CatalogGenOptions{}).missions.size());
   EXPECT_EQ(list["counts"]["completed"], 1);
 
   auto same = get("/api/missions?green=0&yellow=3");

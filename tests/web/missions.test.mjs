@@ -67,7 +67,8 @@ test('the page answers first, filters as you type and by status', async () => {
 
   const count = page.locator('.table-count');
   const total = Number((await count.textContent()).replace(/[^\d]/g, ''));
-  assert.ok(total > 100, `the whole catalog is listed (${total})`);
+  const api = await (await fetch(`${app.url}api/missions`)).json();
+  assert.equal(total, api.missions.length, 'the whole catalog is listed');
 
   // "/" focuses the search box; typing narrows the list at once.
   await page.locator('body').click({ position: { x: 5, y: 5 } });
