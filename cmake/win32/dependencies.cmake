@@ -42,7 +42,7 @@ set_target_properties(PkgConfig::HTTPLIB PROPERTIES INTERFACE_LINK_LIBRARIES que
 # Nothing uses libzip yet (PkgConfig::LIBZIP stays empty); it will be built from Debian's source package
 # when something does. The OpenSSL names carry the Windows libraries that replace it.
 set_target_properties(OpenSSL::SSL PROPERTIES INTERFACE_LINK_LIBRARIES "winhttp")
-set_target_properties(OpenSSL::Crypto PROPERTIES INTERFACE_LINK_LIBRARIES "bcrypt;ole32;shell32;user32")
+set_target_properties(OpenSSL::Crypto PROPERTIES INTERFACE_LINK_LIBRARIES "bcrypt;ole32;shell32;uuid;user32")
 
 # googletest from Debian's source package (/usr/src/googletest), found by find_package(GTest) via this folder.
 set(GTest_DIR "${CMAKE_SOURCE_DIR}/cmake/win32" CACHE PATH "" FORCE)
