@@ -75,6 +75,11 @@ void mount_dashboard(httplib::Server& server) {
       server.stop();  // ends the serving thread as if it had died
     });
     server.Get("/__test/crash", [](const httplib::Request&, httplib::Response&) { std::raise(SIGSEGV); });
+    server::mount(server);
+    // The dashboard answers everything before routing; let routing run so the hooks above come first.
+    server.set_pre_routing_handler(
+        [](const httplib::Request&, httplib::Response&) { return httplib::Server::HandlerResponse::Unhandled; });
+    return;
   }
   server::mount(server);
 }
