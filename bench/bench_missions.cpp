@@ -114,8 +114,10 @@ int main(int argc, char** argv) {
   auto server = http::make_server();
   server::mount(*server);
   const int port = server->bind_to_any_port("127.0.0.1");
+  paths.DASHBOARD_PORT = port;  // the server only answers requests addressed to its own port
+  hl_paths::use(paths);
   std::thread serving([&] { server->listen_after_bind(); });
-  server->wait_until_ready();
+  while (!server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   {
     httplib::Client client("127.0.0.1", port);
     client.set_keep_alive(true);
