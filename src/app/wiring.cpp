@@ -3,6 +3,7 @@
 
 #include "app/hl_paths.h"
 #include "app/hooks.h"
+#include "model/catalog.h"
 
 namespace quenlow::vrk_app {
 
@@ -18,6 +19,7 @@ Hooks make_hooks() {
   };
   h.prefs_get = [] { return hl_paths::settings(); };
   h.prefs_save = [](const Json& changes) { hl_paths::save_settings(changes); };
+  h.load_catalog = [] { data::catalog(); };
   return h;
 }
 

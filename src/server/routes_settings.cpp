@@ -1,5 +1,6 @@
 // Preferences and the Settings page.
 #include "app/hl_paths.h"
+#include "model/catalog.h"
 #include "server/prefs.h"
 #include "server/routes.h"
 #include "server/static_files.h"
@@ -63,7 +64,7 @@ Reply settings_autostart(Call& call) {
 }
 
 Reply settings_refresh_catalog(Call&) {
-  return json_reply(Json{{"started", refresh::refresh_catalog([] {})}});
+  return json_reply(Json{{"started", refresh::refresh_catalog([] { data::reload_catalog(); })}});
 }
 
 }  // namespace quenlow::server::routes

@@ -38,7 +38,17 @@ constexpr Weight kChangeWeights[] = {
 }  // namespace
 
 ModSim::ModSim(ModSimOptions options)
-    : options_(options), rng_(options.seed), now_(options.start_time), ops_level_(rng_.range(18, 42)) {}
+    : options_(std::move(options)), rng_(options_.seed), now_(options_.start_time), ops_level_(rng_.range(18, 42)) {
+  auto use = [](IdRange& range, const std::vector<int64_t>& ids) {
+    if (!ids.empty()) range = IdRange{0, static_cast<int64_t>(ids.size()), &ids};
+  };
+  use(missions_, options_.mission_ids);
+  use(resources_, options_.resource_ids);
+  use(officers_, options_.officer_ids);
+  use(research_, options_.research_ids);
+  use(modules_, options_.building_ids);
+  use(hulls_, options_.hull_ids);
+}
 
 std::string ModSim::uuid() {
   const uint64_t a = rng_.next(), b = rng_.next();
@@ -62,7 +72,7 @@ Json ModSim::trait(int64_t oid, int64_t tid) {
 Json ModSim::ship(int64_t psid) {
   Json components = Json::array();
   for (int i = 0; i < 6; ++i) components.push_back(rng_.range(100000, 999999));
-  return {{"type", "ship"}, {"psid", psid}, {"hull_id", HULL_IDS.at(psid)}, {"level", rng_.range(1, 60)},
+  return {{"type", "ship"}, {"psid", psid}, {"hull_id", hulls_.at(psid)}, {"level", rng_.range(1, 60)},
           {"tier", rng_.range(1, 10)}, {"components", components}};
 }
 
@@ -91,8 +101,8 @@ Json ModSim::new_job() {
               {"duration", rng_.range(60, 86400 * 3)},
               {"reduction", rng_.range(0, 3600)}};
   switch (rng_.range(0, 3)) {
-    case 0: job["bid"] = MODULE_IDS.at(rng_.range(0, MODULE_IDS.count - 1)); job["level"] = ops_level_; break;
-    case 1: job["rid"] = RESEARCH_IDS.at(rng_.range(0, RESEARCH_IDS.count - 1)); job["level"] = rng_.range(1, 30); break;
+    case 0: job["bid"] = modules_.at(rng_.range(0, modules_.count - 1)); job["level"] = ops_level_; break;
+    case 1: job["rid"] = research_.at(rng_.range(0, research_.count - 1)); job["level"] = rng_.range(1, 30); break;
     case 2: job["level"] = rng_.range(1, 60); break;
     default: job["aid"] = AWAY_IDS.at(rng_.range(0, AWAY_IDS.count - 1)); break;
   }
@@ -114,7 +124,7 @@ Json ModSim::slot(int64_t sid) { return {{"type", "slot"}, {"sid", sid}, {"slot_
 
 Json ModSim::away_assignment(int64_t aid) {
   return {{"type", "away_assignment"}, {"aid", aid}, {"end_time", now_ + rng_.range(600, 28800)},
-          {"officers", Json::array({OFFICER_IDS.at(aid), OFFICER_IDS.at(aid + 7)})}};
+          {"officers", Json::array({officers_.at(aid), officers_.at(aid + 7)})}};
 }
 
 Json ModSim::profile() {
@@ -132,13 +142,13 @@ Json ModSim::unknown() {
 
 Json ModSim::collected_away_assignment() {
   return {{"type", "collected_away_assignment"}, {"aid", AWAY_IDS.at(rng_.range(0, AWAY_IDS.count - 1))},
-          {"collected_at", now_}, {"rewards", Json::array({{{"rid", RESOURCE_IDS.at(rng_.range(0, 50))}, {"amount", rng_.range(1, 5000)}}})}};
+          {"collected_at", now_}, {"rewards", Json::array({{{"rid", resources_.at(rng_.range(0, 50))}, {"amount", rng_.range(1, 5000)}}})}};
 }
 
 Json ModSim::keyless() {
   // Keyed types whose key field is missing or null (the mod does send a few).
   switch (rng_.range(0, 2)) {
-    case 0: return {{"type", "trait"}, {"oid", OFFICER_IDS.at(rng_.range(0, 50))}, {"level", 1}};
+    case 0: return {{"type", "trait"}, {"oid", officers_.at(rng_.range(0, 50))}, {"level", 1}};
     case 1: return {{"type", "resource"}, {"rid", nullptr}, {"amount", rng_.range(0, 100)}};
     default: return {{"type", "officer"}, {"level", rng_.range(1, 10)}};
   }
@@ -153,8 +163,8 @@ Json ModSim::fleet_snapshot(int ships) {
     for (const char* s : {"hull_hp", "shield_hp", "attack", "defense", "health", "crit_chance", "crit_damage",
                           "armor_pierce", "shield_pierce", "accuracy", "dodge", "armor", "absorption", "impulse"})
       stats[s] = rng_.range(1000, 9000000);
-    list.push_back({{"ship_id", SHIP_IDS.at(i)}, {"hull_id", HULL_IDS.at(i)}, {"level", rng_.range(1, 60)},
-                    {"tier", rng_.range(1, 10)}, {"officers", Json::array({OFFICER_IDS.at(i), OFFICER_IDS.at(i + 1), OFFICER_IDS.at(i + 2)})},
+    list.push_back({{"ship_id", SHIP_IDS.at(i)}, {"hull_id", hulls_.at(i)}, {"level", rng_.range(1, 60)},
+                    {"tier", rng_.range(1, 10)}, {"officers", Json::array({officers_.at(i), officers_.at(i + 1), officers_.at(i + 2)})},
                     {"components", components}, {"stats", stats}});
   }
   return {{"fleet_id", rng_.range(1, 1000000)}, {"ships", list}};
@@ -164,8 +174,8 @@ Json ModSim::battlelog() {
   ++battle_serial_;
   auto side = [&](int64_t id) {
     Json fleet = fleet_snapshot(options_.battle_ships / 2);
-    Json data = {{"fleet_id", fleet["fleet_id"]}, {"player_id", id}, {"hull_id", HULL_IDS.at(id)},
-                 {"officer_ids", Json::array({OFFICER_IDS.at(id), OFFICER_IDS.at(id + 3)})}};
+    Json data = {{"fleet_id", fleet["fleet_id"]}, {"player_id", id}, {"hull_id", hulls_.at(id)},
+                 {"officer_ids", Json::array({officers_.at(id), officers_.at(id + 3)})}};
     data["deployed_fleets"] = {{fmt::to_string(fleet["fleet_id"].get<int64_t>()), fleet}};
     data["deployed_fleet"] = fleet_snapshot(options_.battle_ships / 2);
     return data;
@@ -201,21 +211,21 @@ Json ModSim::login_dump(size_t records) {
   for (const auto& share : kLoginShares) {
     const std::string kind = share.kind;
     if (kind == "resource") {
-      for (int64_t i = 0, n = count_of(share.per_5000, RESOURCE_IDS.count); i < n; ++i) keep(resource(RESOURCE_IDS.at(i)));
+      for (int64_t i = 0, n = count_of(share.per_5000, resources_.count); i < n; ++i) keep(resource(resources_.at(i)));
     } else if (kind == "alliance_resource") {
       for (int64_t i = 0, n = count_of(share.per_5000, ALLIANCE_RESOURCE_IDS.count); i < n; ++i)
         keep(resource(ALLIANCE_RESOURCE_IDS.at(i), true));
     } else if (kind == "officer") {
-      for (int64_t i = 0, n = count_of(share.per_5000, OFFICER_IDS.count); i < n; ++i) keep(officer(OFFICER_IDS.at(i)));
+      for (int64_t i = 0, n = count_of(share.per_5000, officers_.count); i < n; ++i) keep(officer(officers_.at(i)));
     } else if (kind == "trait") {
-      for (int64_t i = 0, n = count_of(share.per_5000, OFFICER_IDS.count * 3); i < n; ++i)
-        keep(trait(OFFICER_IDS.at(i / 3), TRAIT_IDS.first + (i % 3) * 10 + (i / 3) % 10));
+      for (int64_t i = 0, n = count_of(share.per_5000, officers_.count * 3); i < n; ++i)
+        keep(trait(officers_.at(i / 3), TRAIT_IDS.first + (i % 3) * 10 + (i / 3) % 10));
     } else if (kind == "ship") {
       for (int64_t i = 0, n = count_of(share.per_5000, SHIP_IDS.count); i < n; ++i) keep(ship(SHIP_IDS.at(i)));
     } else if (kind == "research") {
-      for (int64_t i = 0, n = count_of(share.per_5000, RESEARCH_IDS.count); i < n; ++i) keep(research(RESEARCH_IDS.at(i)));
+      for (int64_t i = 0, n = count_of(share.per_5000, research_.count); i < n; ++i) keep(research(research_.at(i)));
     } else if (kind == "module") {
-      for (int64_t i = 0, n = count_of(share.per_5000, MODULE_IDS.count); i < n; ++i) keep(module(MODULE_IDS.at(i)));
+      for (int64_t i = 0, n = count_of(share.per_5000, modules_.count); i < n; ++i) keep(module(modules_.at(i)));
     } else if (kind == "ft") {
       for (int64_t i = 0, n = count_of(share.per_5000, FT_IDS.count); i < n; ++i) keep(ft(FT_IDS.at(i)));
     } else if (kind == "inventory") {
@@ -227,13 +237,16 @@ Json ModSim::login_dump(size_t records) {
         for (int64_t i = 0, n = count_of(share.per_5000, 40); i < n; ++i) out.push_back(new_job());
     } else if (kind == "mission") {
       // The first missions are done; the cursor then points past every mission seen so far.
-      const int64_t n = count_of(share.per_5000, MISSION_IDS.count - 200);
+      // Leave part of the story open: the last 200 of a large game, half of a small one.
+      const int64_t n = count_of(share.per_5000, missions_.count - std::min<int64_t>(200, missions_.count / 2));
       completed_ = std::max(completed_, n);
       next_mission_ = std::max(next_mission_, completed_);
-      for (int64_t i = 0; i < completed_; ++i) keep(mission(MISSION_IDS.at(i)));
+      for (int64_t i = 0; i < completed_; ++i) keep(mission(missions_.at(i)));
     } else if (kind == "active_mission") {
       if (active_.empty())
-        for (int64_t i = 0, n = count_of(share.per_5000, 40); i < n; ++i) active_.push_back(MISSION_IDS.at(next_mission_++));
+        for (int64_t i = 0, n = count_of(share.per_5000, std::max<int64_t>(1, std::min<int64_t>(40, (missions_.count - next_mission_) / 4)));
+             i < n; ++i)
+          active_.push_back(missions_.at(next_mission_++));
       for (int64_t mid : active_) out.push_back(active_mission(mid));
     } else if (kind == "buff") {
       if (buffs_.empty())
@@ -270,7 +283,7 @@ Json ModSim::incremental(size_t records) {
   for (const auto& w : kChangeWeights) total += w.weight;
   Json out = Json::array();
   // Always at least one real change, so every batch moves the stored state.
-  out.push_back(resource(RESOURCE_IDS.at(rng_.range(0, 40))));
+  out.push_back(resource(resources_.at(rng_.range(0, 40))));
   while (out.size() < records) {
     int roll = static_cast<int>(rng_.range(0, total - 1));
     std::string kind;
@@ -282,14 +295,14 @@ Json ModSim::incremental(size_t records) {
       roll -= w.weight;
     }
     auto pick = [&](IdRange r) { return r.at(rng_.range(0, r.count - 1)); };
-    if (kind == "resource") out.push_back(resource(pick(RESOURCE_IDS)));
+    if (kind == "resource") out.push_back(resource(pick(resources_)));
     else if (kind == "alliance_resource") out.push_back(resource(pick(ALLIANCE_RESOURCE_IDS), true));
-    else if (kind == "officer") out.push_back(officer(pick(OFFICER_IDS)));
+    else if (kind == "officer") out.push_back(officer(pick(officers_)));
     else if (kind == "trait") {
-      const int64_t i = rng_.range(0, OFFICER_IDS.count * 3 - 1);
-      out.push_back(trait(OFFICER_IDS.at(i / 3), TRAIT_IDS.first + (i % 3) * 10 + (i / 3) % 10));
-    } else if (kind == "research") out.push_back(research(pick(RESEARCH_IDS)));
-    else if (kind == "module") out.push_back(module(pick(MODULE_IDS)));
+      const int64_t i = rng_.range(0, officers_.count * 3 - 1);
+      out.push_back(trait(officers_.at(i / 3), TRAIT_IDS.first + (i % 3) * 10 + (i / 3) % 10));
+    } else if (kind == "research") out.push_back(research(pick(research_)));
+    else if (kind == "module") out.push_back(module(pick(modules_)));
     else if (kind == "inventory") out.push_back(inventory(pick(ITEM_TYPES), pick(ITEM_REFIDS)));
     else if (kind == "job") out.push_back(new_job());
     else if (kind == "completed_job") {
@@ -309,7 +322,7 @@ Json ModSim::incremental(size_t records) {
       if (!buffs_.empty()) buffs_.erase(buffs_.begin());
       out.push_back({{"type", "expired_buff"}, {"bid", bid}});
     } else if (kind == "active_mission") {
-      const int64_t mid = MISSION_IDS.at(next_mission_++);
+      const int64_t mid = missions_.at(next_mission_++);
       active_.push_back(mid);
       out.push_back(active_mission(mid));
     } else if (kind == "mission") {
@@ -318,7 +331,7 @@ Json ModSim::incremental(size_t records) {
         active_.erase(active_.begin());
         out.push_back(mission(mid));
       } else {
-        out.push_back(mission(MISSION_IDS.at(next_mission_++)));
+        out.push_back(mission(missions_.at(next_mission_++)));
       }
     } else if (kind == "battlelog") out.push_back(battlelog());
     else if (kind == "unknown") out.push_back(unknown());

@@ -16,7 +16,11 @@ namespace quenlow::tools {
 struct IdRange {
   int64_t first;
   int64_t count;
-  int64_t at(int64_t i) const { return first + (i % count); }
+  // Ids taken from a list instead (a game catalog's), when set.
+  const std::vector<int64_t>* list = nullptr;
+  int64_t at(int64_t i) const {
+    return list ? (*list)[static_cast<size_t>(i % count)] : first + (i % count);
+  }
 };
 inline constexpr IdRange RESOURCE_IDS{1000, 400};
 inline constexpr IdRange ALLIANCE_RESOURCE_IDS{1500, 30};
@@ -45,6 +49,9 @@ struct ModSimOptions {
   int battle_ships = 40;
   // Start of the simulated clock (whole Unix seconds); each batch moves it on.
   int64_t start_time = 1797000000;
+  // Ids of a game catalog to use instead of the built-in ranges, so the account matches that
+  // catalog (empty: the ranges). Missions are completed in list order, so pass them in story order.
+  std::vector<int64_t> mission_ids, resource_ids, officer_ids, research_ids, building_ids, hull_ids;
 };
 
 // Plays one account. Every call moves the simulated game on; the same seed gives the same batches.
@@ -90,6 +97,8 @@ class ModSim {
   std::string uuid();
 
   ModSimOptions options_;
+  IdRange missions_ = MISSION_IDS, resources_ = RESOURCE_IDS, officers_ = OFFICER_IDS,
+          research_ = RESEARCH_IDS, modules_ = MODULE_IDS, hulls_ = HULL_IDS;
   SeededRandom rng_;
   int64_t now_;
   int64_t ops_level_;

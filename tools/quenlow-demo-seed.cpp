@@ -1,0 +1,67 @@
+// Seeds a data folder for the demo: the sample game catalog and a sample account that matches it,
+// ingested batch by batch as the receiver would (so the sync log and state.json are the real thing).
+//
+//   HOLLIN_DATA=<folder> quenlow-demo-seed [--scale small|full] [--seed N] [--batches N]
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "app/hl_paths.h"
+#include "lib/catalog_gen.h"
+#include "lib/modsim.h"
+#include "receiver/state_store.h"
+#include "util/clock.h"
+
+using namespace quenlow;
+
+int main(int argc, char** argv) {
+  tools::CatalogGenOptions catalog_options;
+  catalog_options.scale = tools::CatalogScale::full;
+  int batches = 12;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (arg == "--scale" && has_value) {
+      catalog_options.scale = std::strcmp(argv[++i], "small") == 0 ? tools::CatalogScale::small : tools::CatalogScale::full;
+    } else if (arg == "--seed" && has_value) {
+      catalog_options.seed = std::strtoull(argv[++i], nullptr, 10);
+    } else if (arg == "--batches" && has_value) {
+      batches = std::atoi(argv[++i]);
+    } else {
+      fmt::print(stderr, "usage: quenlow-demo-seed [--scale small|full] [--seed N] [--batches N]\n");
+      return 2;
+    }
+  }
+
+  try {
+    hl_paths::ensure_data_dir();
+    const auto& paths = hl_paths::get();
+    if (!std::filesystem::exists(paths.CATALOG / "version.txt")) {
+      fmt::print("Writing the sample catalog into {}\n", paths.CATALOG.string());
+      const auto stats = tools::generate_catalog_local_stats(paths.CATALOG, catalog_options);
+      fmt::print("  {} files, {:.1f} MB\n", stats.files, static_cast<double>(stats.bytes) / 1e6);
+    }
+    if (!std::filesystem::exists(paths.STATE_FILE)) {
+      const tools::CatalogIds ids = tools::catalog_ids(catalog_options);
+      tools::ModSimOptions sim_options;
+      sim_options.seed = catalog_options.seed;
+      sim_options.mission_ids = ids.missions;
+      sim_options.resource_ids = ids.resources;
+      sim_options.officer_ids = ids.officers;
+      sim_options.research_ids = ids.research;
+      sim_options.building_ids = ids.buildings;
+      sim_options.hull_ids = ids.ships;
+      tools::ModSim sim(sim_options);
+      fmt::print("Syncing a sample account ({} batches)\n", batches + 1);
+      receiver::ingest(sim.login_dump(5000), "/", nullptr, clock::iso_utc_now());
+      for (int i = 0; i < batches; ++i) receiver::ingest(sim.incremental(20), "/", nullptr, clock::iso_utc_now());
+    }
+    fmt::print("Token for the mod: {}\n", hl_paths::token());
+  } catch (const std::exception& e) {
+    fmt::print(stderr, "Couldn't seed the demo data folder: {}\n", e.what());
+    return 1;
+  }
+  return 0;
+}
