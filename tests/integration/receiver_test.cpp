@@ -120,6 +120,8 @@ TEST_F(ReceiverProgram, Protocol) {
   EXPECT_EQ(status["counts"], json::parse(R"({"resource":1,"officer":1})"));
   EXPECT_EQ(json::parse(read_text(data() / "state.json"))["updated_at"], status["updated_at"]);
 
+  // The same record again changes nothing, and the stdout line says so.
+  ASSERT_EQ(post(R"({"type":"resource","rid":3,"amount":9})")->status, 200);
   ASSERT_TRUE(testing::wait_until([&] { return child_->stdout_text().find("resource=1 (no change)") != std::string::npos; }));
   EXPECT_NE(child_->stdout_text().find("] resource=1, officer=1\n"), std::string::npos);
 

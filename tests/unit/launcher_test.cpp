@@ -179,6 +179,9 @@ TEST(LauncherWarmUp, StepsRunInOrderOnlyWithACatalog) {
 TEST(LauncherServers, CheckServersRestartsADeadServerOnItsPort) {
   CapturedLog log;
   const int port = testing::free_port();
+  // The dashboard answers only requests addressed to its own port.
+  testing::TempDir tmp;
+  testing::ScopedDataDir data(tmp / "data", 0, port);
   std::vector<vrk_app::SupervisedServer> servers;
   servers.push_back(vrk_app::serve(port, server::mount, "Dashboard"));
   EXPECT_NE(log.text().find(fmt::format("Dashboard listening on http://127.0.0.1:{}/", port)), std::string::npos);
@@ -209,9 +212,10 @@ TEST(LauncherServers, ServeOnABusyPortIsAnAddressInUseError) {
 // The watchdog announces each change once: a failed restart warns and notifies, a recovery clears it.
 TEST(LauncherWatchdog, WarnsOnceAndClearsOnRecovery) {
   TempDir tmp;
-  ScopedDataDir data(tmp.path());
   CapturedLog log;
   const int port = testing::free_port();
+  // The dashboard answers only requests addressed to its own port.
+  ScopedDataDir data(tmp.path(), 0, port);
   vrk_app::StopEvent stop;
   vrk_app::Hooks hooks;
   testing::FakeTray tray;
