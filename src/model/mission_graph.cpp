@@ -19,12 +19,7 @@ const Json& empty_object() {
   return e;
 }
 
-const Json& member(const Json& obj, const char* key) {
-  static const Json null_value;
-  if (!obj.is_object()) return null_value;
-  auto it = obj.find(key);
-  return it == obj.end() ? null_value : *it;
-}
+const Json& member(const Json& obj, const char* key) { return json::field(obj, key); }
 
 const Json& attributes_of(const Json& task) {
   const Json& a = member(task, "attributes");

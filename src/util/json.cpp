@@ -51,6 +51,13 @@ std::string spaced(const Json& value) {
 
 std::string pretty(const Json& value) { return value.dump(2, kIndentChar, kEscapeNonAscii); }
 
+const Json& field(const Json& obj, const char* key) {
+  static const Json null_value;
+  if (!obj.is_object()) return null_value;
+  auto it = obj.find(key);
+  return it == obj.end() ? null_value : *it;
+}
+
 Json parse(std::string_view text) { return Json::parse(text.begin(), text.end()); }
 
 Json try_parse(std::string_view text) {

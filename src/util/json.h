@@ -22,6 +22,9 @@ std::string spaced(const Json& value);
 // Indented by two spaces, non-ASCII escaped. Used by settings.json.
 std::string pretty(const Json& value);
 
+// A member of an object, or a null value when `obj` is no object or has no such member.
+const Json& field(const Json& obj, const char* key);
+
 // Parses text; throws nlohmann::json::parse_error on bad input.
 Json parse(std::string_view text);
 

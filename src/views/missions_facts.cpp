@@ -11,12 +11,7 @@ namespace quenlow::data {
 
 namespace {
 
-const Json& field(const Json& obj, const char* key) {
-  static const Json null_value;
-  if (!obj.is_object()) return null_value;
-  auto it = obj.find(key);
-  return it == obj.end() ? null_value : *it;
-}
+using json::field;
 
 }  // namespace
 
