@@ -41,6 +41,17 @@ test('numbers: thousands separators, six significant digits, short forms', () =>
     [lib.formatShort, 3.4e9, '3.4B'],
     [lib.formatShort, -2500, '-2.5K'],
     [lib.formatShort, 2e15, '2,000T'],
+    // Three significant digits, no trailing zeros; the fraction below one thousand is dropped.
+    [lib.formatShort, 1_250_000, '1.25M'],
+    [lib.formatShort, 805e9, '805B'],
+    [lib.formatShort, 1000, '1K'],
+    [lib.formatShort, 16.13e9, '16.1B'],
+    [lib.formatShort, 999_500, '1M'],
+    [lib.formatShort, 999_499, '999K'],
+    [lib.formatShort, 999.9, '999'],
+    [lib.formatShort, 0.4, '0'],
+    [lib.formatShort, -0.4, '0'],
+    [lib.formatShort, 120_000, '120K'],
   ];
   for (const [fn, input, want] of cases) assert.equal(fn(input), want, `${fn.name}(${input})`);
 });

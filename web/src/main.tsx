@@ -13,6 +13,7 @@ import { SettingsPage } from './pages/settings';
 import { MissionsPage } from './pages/missions';
 import { isTabId, TAB_KEYS, TAB_LIST, type TabId } from './tabs';
 import { PreviewContext } from './lib/preview';
+import { GuideProvider } from './components/guide-layer';
 
 const READY_POLL_MS = 500;
 const PING_POLL_MS = 4000;
@@ -207,13 +208,15 @@ function App() {
   return (
     <SyncContext.Provider value={sync}>
       <PreviewContext.Provider value={previewApi}>
-        <div class="shell">
-          <TopBar syncedAt={sync.syncedAt} reachable={reachable} logo={logo} />
-          <TabBar active={tab} onSelect={select} />
-          <div id="view" class={`view view-${tab}`} role="tabpanel" aria-labelledby={`tab-${tab}`} data-view={tab}>
-            {tab === 'settings' ? <SettingsPage section={section} prefs={prefs} /> : tab === 'missions' ? <MissionsPage /> : <PlaceholderView key={tab} tab={info} />}
+        <GuideProvider>
+          <div class="shell">
+            <TopBar syncedAt={sync.syncedAt} reachable={reachable} logo={logo} />
+            <TabBar active={tab} onSelect={select} />
+            <div id="view" class={`view view-${tab}`} role="tabpanel" aria-labelledby={`tab-${tab}`} data-view={tab}>
+              {tab === 'settings' ? <SettingsPage section={section} prefs={prefs} /> : tab === 'missions' ? <MissionsPage /> : <PlaceholderView key={tab} tab={info} />}
+            </div>
           </div>
-        </div>
+        </GuideProvider>
       </PreviewContext.Provider>
     </SyncContext.Provider>
   );

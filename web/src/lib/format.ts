@@ -26,25 +26,29 @@ export function formatNumber(value: number | null | undefined): string {
 
 const SHORT_UNITS = ['', 'K', 'M', 'B', 'T'];
 
-/** Short amounts for tight spaces: 1.5K, 12M, 3.4B, 1T. Keep the exact number in a tooltip. */
+/**
+ * Short amounts for tight spaces: three significant digits without trailing zeros and a unit
+ * letter (1.25M, 805B, 1K); below one thousand the whole number. Keep the exact number in a tooltip.
+ */
 export function formatShort(value: number | null | undefined): string {
   if (value === null || value === undefined || !Number.isFinite(value)) return formatNumber(value ?? null);
   const sign = value < 0 ? '-' : '';
   let abs = Math.abs(value);
-  if (abs < 1000) return sign + formatNumber(Number.isInteger(abs) ? abs : Number(abs.toFixed(1)));
+  if (abs < 1000) return Math.trunc(abs) === 0 ? '0' : sign + groupInt(Math.trunc(abs));
   let unit = 0;
   while (abs >= 1000 && unit < SHORT_UNITS.length - 1) {
     abs /= 1000;
     unit++;
   }
-  // One decimal below 100 of a unit (1.5M, 12.3M), none above (450M).
-  let text = abs < 100 ? abs.toFixed(1) : abs.toFixed(0);
-  if (Number(text) >= 1000 && unit < SHORT_UNITS.length - 1) {
+  let rounded = Number(abs.toPrecision(3));
+  // 999.5K rounds to 1000K: that is 1M.
+  if (rounded >= 1000 && unit < SHORT_UNITS.length - 1) {
     unit++;
-    text = (Number(text) / 1000).toFixed(1);
+    rounded = Number((rounded / 1000).toPrecision(3));
   }
-  text = text.replace(/\.0$/, '');
-  return `${sign}${unit === SHORT_UNITS.length - 1 ? formatNumber(Number(text)) : text}${SHORT_UNITS[unit]}`;
+  // Past 999T there is no larger letter: whole trillions with separators.
+  const text = rounded >= 1000 ? groupInt(Math.round(abs)) : String(rounded);
+  return `${sign}${text}${SHORT_UNITS[unit]}`;
 }
 
 /** A duration in seconds as its two largest units: "2d 4h", "3h 05m", "4m 09s", "45s". */

@@ -3,9 +3,11 @@
 import { Badge } from '../components/badge';
 import { DetailPanel } from '../components/detail-panel';
 import { ErrorState, Skeleton } from '../components/states';
-import { formatNumber } from '../lib/format';
+import { useGuide } from '../components/guide-context';
+import { formatNumber, formatShort } from '../lib/format';
+import { stepResource } from '../lib/guide';
 import { useApi } from '../lib/hooks';
-import type { MissionDetail, MissionLink, SystemLabel } from './missions-types';
+import type { MissionDetail, MissionLink, MissionStep, SystemLabel } from './missions-types';
 
 function systemText(s: SystemLabel): string {
   return s.level === null ? s.name : `${s.name} (lvl ${s.level})`;
@@ -17,6 +19,39 @@ function MissionButton({ link, onOpen }: { link: { id: number; name: string; don
       {link.done ? <span class="ms-done-glyph" aria-label="done">✓ </span> : null}
       {link.name}
     </button>
+  );
+}
+
+// A step's help: the first line leads, the rest follow as a short list; a resource step offers
+// "Where to get it".
+function StepHelp({ step }: { step: MissionStep }) {
+  const guide = useGuide();
+  const how = Array.isArray(step.how) ? step.how.filter((h) => typeof h === 'string' && h.trim()) : [];
+  const res = stepResource(step);
+  if (!how.length && !(res && guide)) return null;
+  const [lead, ...more] = how;
+  return (
+    <div class="ms-help" data-step-help>
+      {lead ? <p class="ms-how-lead">{lead}</p> : null}
+      {more.length ? (
+        <ul class="ms-how">
+          {more.map((h, i) => (
+            <li key={i}>{h}</li>
+          ))}
+        </ul>
+      ) : null}
+      {res && guide ? (
+        <button
+          type="button"
+          class="btn btn-small ms-where"
+          data-where={res.id}
+          onClick={() => guide.openHelp({ id: res.id, need: res.need })}
+          title={res.need !== null ? `Need ${formatNumber(res.need)}` : undefined}
+        >
+          Where to get it{res.need !== null ? ` (need ${formatShort(res.need)})` : ''}
+        </button>
+      ) : null}
+    </div>
   );
 }
 
@@ -117,13 +152,7 @@ export function MissionPanel({ id, onOpen, onClose }: { id: number; onOpen: (id:
                       {s.system ? <span class="muted"> · {systemText(s.system)}</span> : null}
                       {s.branch ? <span class="ms-tag">branch</span> : null}
                     </div>
-                    {s.how.length ? (
-                      <ul class="ms-how">
-                        {s.how.map((h) => (
-                          <li>{h}</li>
-                        ))}
-                      </ul>
-                    ) : null}
+                    <StepHelp step={s} />
                   </li>
                 ))}
               </ol>

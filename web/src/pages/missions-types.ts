@@ -52,6 +52,10 @@ export interface MissionStep {
   hostile_level?: number;
   building?: string;
   how: string[];
+  /** Resource steps: the resource and the amount asked for, on the step or in its task attributes. */
+  resource_id?: number;
+  resource_amount?: number;
+  attributes?: { resource_id?: number; resource_amount?: number };
 }
 
 export interface ChainItem {

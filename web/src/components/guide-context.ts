@@ -1,0 +1,28 @@
+// How pages open the mission guide's dialogs (see guide-layer.tsx).
+import { createContext } from 'preact';
+import { useContext } from 'preact/hooks';
+import type { ResearchPath } from '../lib/guide';
+
+export interface HelpRequest {
+  id: number;
+  need?: number | null;
+  /** Shown until the answer names the resource. */
+  name?: string;
+}
+
+export interface PathRequest {
+  /** The research to fetch (with help on shortfalls). */
+  id?: number | null;
+  /** A path already in hand, shown at once (and alone when there is no id). */
+  data?: ResearchPath | null;
+}
+
+export interface Guide {
+  openHelp: (req: HelpRequest) => void;
+  openPath: (req: PathRequest) => void;
+}
+
+export const GuideContext = createContext<Guide | null>(null);
+
+/** Null outside the provider: callers then leave their guide buttons out. */
+export const useGuide = () => useContext(GuideContext);
