@@ -1,0 +1,109 @@
+// The next Operations goal, and the guide's place in the mission detail.
+#include <fmt/format.h>
+
+#include "model/names.h"
+#include "util/numbers.h"
+#include "views/guide_internal.h"
+#include "views/mission_hooks.h"
+
+namespace quenlow::guide {
+
+using data::as_int;
+using json::field;
+
+Json ops_goal() {
+  const _Ctx ctx;
+  const Json next = ctx.hooks.next_ops();
+  if (!next.is_object()) return nullptr;
+  const GuideTables& t = *ctx.tables;
+
+  auto rid_of = [&](const Json& row) -> std::optional<int64_t> {
+    if (auto id = as_int(field(row, "id"))) return id;
+    const Json& name = field(row, "name");
+    if (!name.is_string()) return std::nullopt;
+    auto it = t.resource_ids.find(name.get<std::string>());
+    return it == t.resource_ids.end() ? std::nullopt : std::optional<int64_t>(it->second);
+  };
+  auto listed = [](const Json& list, const Json& name) {
+    for (const Json& e : list)
+      if (e["name"] == name) return true;
+    return false;
+  };
+
+  Json short_list = Json::array();
+  if (const Json& costs = field(next, "costs"); costs.is_array())
+    for (const Json& cost : costs) {
+      const double need = number(cost, "need").value_or(0), have = number(cost, "have").value_or(0);
+      if (!(have < need)) continue;
+      Json help = field(cost, "help");
+      if (!help.is_object())
+        if (auto rid = rid_of(cost)) {
+          try {
+            help = resource_help(ctx, *rid, need);
+          } catch (const std::exception&) {
+            help = nullptr;
+          }
+        }
+      std::string how;
+      if (const Json& note = field(help, "note"); note.is_string()) {
+        how = note.get<std::string>();
+      } else if (const Json& tips = field(help, "tips"); tips.is_array() && !tips.empty() && tips.back().is_string()) {
+        how = tips.back().get<std::string>();
+      }
+      short_list.push_back(Json{{"name", field(cost, "name")},
+                                {"have", field(cost, "have")},
+                                {"need", field(cost, "need")},
+                                {"why", "Ops cost"},
+                                {"how", how}});
+      const Json& path = field(help, "path");
+      if (const Json& path_short = field(path, "short"); path_short.is_array())
+        for (const Json& s : path_short) {
+          if (listed(short_list, field(s, "name"))) continue;
+          short_list.push_back(Json{{"name", field(s, "name")},
+                                    {"have", field(s, "have")},
+                                    {"need", field(s, "need")},
+                                    {"why", fmt::format("research path to {}", data::value_text(field(path, "target")))},
+                                    {"how", ""}});
+        }
+    }
+
+  Json buildings = Json::array();
+  if (const Json& reqs = field(next, "requirements"); reqs.is_array())
+    for (const Json& r : reqs)
+      if (field(r, "met") == false) buildings.push_back(r);
+
+  Json rewarding = Json::object();
+  for (Json& entry : short_list) {
+    const auto rid = rid_of(Json{{"name", entry["name"]}});
+    const std::vector<RewardingMission>* missions = nullptr;
+    if (rid)
+      if (auto it = t.rewards.find(*rid); it != t.rewards.end()) missions = &it->second;
+    entry["missions"] = missions ? missions->size() : 0;
+    if (entry["how"] == "")
+      entry["how"] =
+          "No mission, mine or hostile gives this in the game data. In game, tap the item to see where it comes from "
+          "(events, the store, refinery or research).";
+    if (missions)
+      for (const RewardingMission& m : *missions) {
+        const std::string name = entry["name"].is_string() ? entry["name"].get<std::string>() : "";
+        Json& lines = rewarding[std::to_string(m.mission)];
+        if (lines.is_null()) lines = Json::array();
+        lines.push_back(fmt::format("+{} {}", numbers::thousands(m.amount), name));
+      }
+  }
+
+  Json out = Json::object();
+  out["level"] = field(next, "level");
+  out["short"] = std::move(short_list);
+  out["buildings"] = std::move(buildings);
+  out["rewarding"] = std::move(rewarding);
+  return out;
+}
+
+void install() {
+  data::MissionHooks hooks = data::mission_hooks();
+  hooks.guide_steps = [](int64_t mid) { return guide_steps(mid); };
+  data::set_mission_hooks(std::move(hooks));
+}
+
+}  // namespace quenlow::guide
