@@ -4,10 +4,12 @@
 #include "app/hl_paths.h"
 #include "app/hooks.h"
 #include "model/catalog.h"
+#include "views/guide.h"
 
 namespace quenlow::vrk_app {
 
 Hooks make_hooks() {
+  guide::install();
   Hooks h;
   h.window_main = [](const std::string& url) {
     spdlog::info("The app window is not available on this platform; open {} in a browser", url);

@@ -15,6 +15,8 @@ const std::vector<Route>& get_table() {
       {exact("/api/settings"), settings},
       {exact("/api/diagnostics/threads"), thread_stacks},
       {prefix("/api/mission/"), mission},
+      {exact("/api/research_path"), research_path},
+      {exact("/api/resource_help"), resource_help},
       {any_path(), static_file},
   };
   return table;

@@ -40,4 +40,8 @@ Reply setup_catalog(Call& call);
 Reply missions(Call& call);
 Reply mission(Call& call);
 
+// routes_guide.cpp
+Reply research_path(Call& call);
+Reply resource_help(Call& call);
+
 }  // namespace quenlow::server::routes
