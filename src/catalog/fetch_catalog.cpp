@@ -29,14 +29,22 @@ std::string trim(std::string_view s) {
   return std::string(s.substr(first, last - first + 1));
 }
 
-// Each worker keeps one connection and reuses it while the host stays the same.
-thread_local std::unique_ptr<http_client::Connection> t_connection;
+// Each worker keeps one connection and reuses it while the host stays the same. A plain pointer,
+// closed by close_connection before the thread ends: a thread_local with a destructor is unsafe
+// on the Windows toolchain (its storage may be gone when the thread ends).
+thread_local http_client::Connection* t_connection = nullptr;
+
+void close_connection() {
+  delete t_connection;
+  t_connection = nullptr;
+}
 
 http_client::Connection& connection_for(const http_client::Url& url) {
   if (!t_connection || t_connection->origin() != url.origin()) {
     http_client::Options options;
     options.timeout = TIMEOUT;
-    t_connection = std::make_unique<http_client::Connection>(url, options);
+    close_connection();
+    t_connection = new http_client::Connection(url, options);
   }
   return *t_connection;
 }
@@ -111,7 +119,7 @@ std::string get(const std::string& address, const Retry& retry) {
       error = e.what();
     }
     // The connection may be in any state after a failure; start clean next time.
-    t_connection.reset();
+    close_connection();
     if (attempt >= attempts) throw std::runtime_error(error);
     const auto wait = std::chrono::milliseconds(1000 * attempt);
     if (retry.sleep)
@@ -174,7 +182,7 @@ std::vector<std::string> fetch_many(const std::vector<Job>& jobs, const std::str
         }
         cv.notify_one();
       }
-      t_connection.reset();
+      close_connection();
     });
   }
 
@@ -197,7 +205,7 @@ std::vector<std::string> fetch_many(const std::vector<Job>& jobs, const std::str
 std::vector<std::string> run(const Options& options) {
   // The connection of /version.txt lives only as long as the run, like the workers'.
   struct CloseConnection {
-    ~CloseConnection() { t_connection.reset(); }
+    ~CloseConnection() { close_connection(); }
   } close_at_end;
   const Progress say = options.progress ? options.progress : Progress(print_line);
   const fs::path dir = options.catalog_dir.empty() ? hl_paths::get().CATALOG : options.catalog_dir;

@@ -50,7 +50,7 @@ StateCache& state_cache() {
   return c;
 }
 
-thread_local UserScope::Values context;
+thread_local const UserScope::Values* t_scope = nullptr;
 
 std::shared_ptr<const Json> empty_list() {
   static const auto e = std::make_shared<const Json>(Json::array());
@@ -74,7 +74,7 @@ int64_t file_mtime(const fs::path& path) {
 }
 
 StateRef State::current() {
-  if (context.active) return context.state;
+  if (t_scope) return t_scope->state;
   auto& c = state_cache();
   const fs::path& path = hl_paths::get().STATE_FILE;
   std::lock_guard lock(c.mutex);
@@ -115,22 +115,21 @@ Json synced_at() {
 
 UserScope::UserScope(std::shared_ptr<const Json> state, std::shared_ptr<const Json> history,
                      std::shared_ptr<const Json> gates)
-    : saved_(context) {
+    : outer_(t_scope) {
   if (!state) throw std::invalid_argument("for_user needs a state");
-  Values v;
-  v.active = true;
-  v.state = {std::move(state), new_identity()};
-  v.history = {history ? std::move(history) : empty_list(), new_identity()};
-  v.gates = {gates ? std::move(gates) : empty_list(), new_identity()};
-  context = std::move(v);
+  values_.active = true;
+  values_.state = {std::move(state), new_identity()};
+  values_.history = {history ? std::move(history) : empty_list(), new_identity()};
+  values_.gates = {gates ? std::move(gates) : empty_list(), new_identity()};
+  t_scope = &values_;
 }
 
-UserScope::~UserScope() { context = std::move(saved_); }
+UserScope::~UserScope() { t_scope = outer_; }
 
-std::shared_ptr<const Json> user_history() { return context.active ? context.history.json : nullptr; }
-std::shared_ptr<const Json> user_gates() { return context.active ? context.gates.json : nullptr; }
-uint64_t user_history_identity() { return context.active ? context.history.identity : 0; }
-uint64_t user_gates_identity() { return context.active ? context.gates.identity : 0; }
+std::shared_ptr<const Json> user_history() { return t_scope ? t_scope->history.json : nullptr; }
+std::shared_ptr<const Json> user_gates() { return t_scope ? t_scope->gates.json : nullptr; }
+uint64_t user_history_identity() { return t_scope ? t_scope->history.identity : 0; }
+uint64_t user_gates_identity() { return t_scope ? t_scope->gates.identity : 0; }
 
 std::unordered_set<int64_t> _ids(const Json& state, std::string_view type, std::string_view field) {
   std::unordered_set<int64_t> out;

@@ -55,7 +55,10 @@ class UserScope {
   };
 
  private:
-  Values saved_;
+  // The thread's current scope is a plain pointer to the innermost live scope: a thread_local with a
+  // destructor is unsafe on the Windows toolchain (its storage may be gone when the thread ends).
+  Values values_;
+  const Values* outer_ = nullptr;
 };
 
 // for_user (state, history, gates, block): runs `block` inside a UserScope and gives its result.

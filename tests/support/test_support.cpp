@@ -1,12 +1,6 @@
 #include "support/test_support.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <httplib.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -58,19 +52,11 @@ ScopedDataDir::~ScopedDataDir() {
 }
 
 int free_port() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
-    throw std::runtime_error("can't find a free port");
-  }
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
+  // Bind to port 0 and read back what the system chose; the listener closes with the object.
+  httplib::Server probe;
+  const int port = probe.bind_to_any_port("127.0.0.1");
+  if (port <= 0) throw std::runtime_error("can't find a free port");
+  return port;
 }
 
 void write_text(const fs::path& path, const std::string& text) {
@@ -94,62 +80,20 @@ fs::path bin_dir() {
 #endif
 }
 
-ChildProcess::ChildProcess(const fs::path& program, const std::vector<std::string>& args,
-                           const std::map<std::string, std::string>& env, const fs::path& output_dir) {
-  static int counter = 0;
-  const std::string stem = program.filename().string() + "-" + std::to_string(++counter);
-  out_ = output_dir / (stem + ".out");
-  err_ = output_dir / (stem + ".err");
-  pid_ = ::fork();
-  if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) {
-    ::setpgid(0, 0);
-    int out = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int in = ::open("/dev/null", O_RDONLY);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
-    std::vector<std::string> all{program.string()};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
+ScopedEnv::ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  if (value)
+    set_env(name_.c_str(), *value);
+  else
+    unset_env(name_.c_str());
 }
 
-ChildProcess::~ChildProcess() {
-  if (running()) {
-    signal(SIGKILL);
-    wait(std::chrono::seconds(10));
-  }
+ScopedEnv::~ScopedEnv() {
+  if (old_)
+    set_env(name_.c_str(), *old_);
+  else
+    unset_env(name_.c_str());
 }
-
-bool ChildProcess::running() {
-  if (exit_code_ || pid_ <= 0) return false;
-  int status = 0;
-  const int r = ::waitpid(pid_, &status, WNOHANG);
-  if (r == pid_) {
-    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return false;
-  }
-  return r == 0;
-}
-
-void ChildProcess::signal(int sig) {
-  if (pid_ > 0 && !exit_code_) ::kill(pid_, sig);
-}
-
-std::optional<int> ChildProcess::wait(std::chrono::milliseconds timeout) {
-  wait_until([this] { return !running(); }, timeout);
-  return exit_code_;
-}
-
-std::string ChildProcess::stdout_text() const { return read_text(out_); }
-std::string ChildProcess::stderr_text() const { return read_text(err_); }
 
 bool wait_until(const std::function<bool()>& ready, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -49,6 +50,24 @@ std::string read_text(const fs::path& path);
 // Where the built programs are (integration tests).
 fs::path bin_dir();
 
+// Environment variables of this process (UTF-8), for tests of code that reads them.
+void set_env(const char* name, const std::string& value);
+void unset_env(const char* name);
+
+// Sets (or, given nothing, removes) an environment variable until the end of the scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::optional<std::string>& value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+#ifndef _WIN32
 // A program started by the test, with extra environment variables and its output in files.
 // The destructor kills it (SIGKILL) if it still runs.
 class ChildProcess {
@@ -72,6 +91,7 @@ class ChildProcess {
   std::optional<int> exit_code_;
   fs::path out_, err_;
 };
+#endif
 
 // Polls `ready` every few milliseconds until it answers true or the time runs out.
 bool wait_until(const std::function<bool()>& ready,

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "shell/autostart.h"
+#include "util/files.h"
 #include "support/test_support.h"
 
 namespace quenlow::testing {
@@ -11,8 +12,8 @@ namespace {
 
 class Autostart : public ::testing::Test {
  protected:
-  void SetUp() override { ::setenv("HL_STARTUP_DIR", startup.string().c_str(), 1); }
-  void TearDown() override { ::unsetenv("HL_STARTUP_DIR"); }
+  void SetUp() override { testing::set_env("HL_STARTUP_DIR", files::utf8(startup)); }
+  void TearDown() override { testing::unset_env("HL_STARTUP_DIR"); }
 
   void touch(const char* name) { write_text(startup / name, "x"); }
   bool has(const char* name) const { return fs::exists(startup / name); }

@@ -247,24 +247,6 @@ TEST_F(FetchCatalog, UnknownCategoryNamesAreRefused) {
   EXPECT_EQ(site.total_requests(), 0u);
 }
 
-// Sets an environment variable for one test.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      ::setenv(name_, old_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST_F(FetchCatalog, HttpsWithTheTrustedTestCertificate) {
   DataSite site({site_root.path(), true});
@@ -318,7 +300,7 @@ TEST(FetchCatalogAddress, PlainHttpOnlyToThisMachine) {
 TEST(FetchCatalogAddress, BaseFromSettingsThenEnvironment) {
   TempDir data;
   ScopedDataDir scoped(data.path());
-  ::unsetenv("HL_CATALOG_BASE");
+  testing::unset_env("HL_CATALOG_BASE");
   EXPECT_EQ(fetch_catalog::catalog_base(), fetch_catalog::DEFAULT_CATALOG_BASE);
   hl_paths::save_settings({{"catalog_base", "https://mirror.example.net/vrk/"}});
   EXPECT_EQ(fetch_catalog::catalog_base(), "https://mirror.example.net/vrk");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include "app/hl_paths.h"
 #include "support/test_support.h"
@@ -117,7 +119,11 @@ TEST(Migration, BothPresentOrNoOld) {
 }
 
 TEST(Migration, FailedCopyKeepsOldFolder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no owner-unreadable files";
+#else
   if (::geteuid() == 0) GTEST_SKIP() << "root reads unreadable files";
+#endif
   TempDir tmp;
   write_text(tmp / "Hollin" / "secret.txt", "x");
   fs::permissions(tmp / "Hollin" / "secret.txt", fs::perms::none);

@@ -1,3 +1,4 @@
+#include <fmt/chrono.h>
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 
@@ -53,11 +54,7 @@ TEST(LoggingFormat, TimeIsLocal) {
   auto logger = logging::make_logger("t", std::make_shared<spdlog::sinks::ostream_sink_mt>(out));
   const std::time_t before = std::time(nullptr);
   logger->info("x");
-  std::tm tm{};
-  localtime_r(&before, &tm);
-  char day[16];
-  std::strftime(day, sizeof day, "%Y-%m-%d %H", &tm);
-  EXPECT_EQ(out.str().substr(0, 13), day);
+  EXPECT_EQ(out.str().substr(0, 13), fmt::format("{:%Y-%m-%d %H}", fmt::localtime(before)));
 }
 
 TEST(LoggingRotation, OnlyLogsLargerThanFiveMebibytesAreSetAside) {

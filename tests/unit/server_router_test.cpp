@@ -124,12 +124,14 @@ TEST(ServerStatic, StampAndContainment) {
   write_text(tmp / "app" / "dashboard" / "secret.json", "{}");
   write_text(tmp / "outside.txt", "x");
   fs::create_directories(dir / "sub");
-  fs::create_symlink(tmp / "outside.txt", dir / "link.txt");
-  fs::create_symlink("app.js", dir / "alias.js");
+  // Links inside the folder are followed, links out of it refused (where the system makes links).
+  std::error_code no_links;
+  fs::create_symlink(tmp / "outside.txt", dir / "link.txt", no_links);
+  if (!no_links) fs::create_symlink("app.js", dir / "alias.js", no_links);
 
   EXPECT_EQ(resolve_static("/app.js"), fs::canonical(dir / "app.js"));
   EXPECT_EQ(resolve_static("//sub/../app.js"), fs::canonical(dir / "app.js"));
-  EXPECT_EQ(resolve_static("/alias.js"), fs::canonical(dir / "app.js"));
+  if (!no_links) EXPECT_EQ(resolve_static("/alias.js"), fs::canonical(dir / "app.js"));
   for (const char* bad : {"/../secret.json", "/sub/../../secret.json", "/%2e%2e/secret.json", "/link.txt", "/sub",
                           "/", "/missing.js", "/app.js/x"})
     EXPECT_EQ(resolve_static(bad), std::nullopt) << bad;

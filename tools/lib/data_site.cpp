@@ -2,11 +2,15 @@
 
 #include <fmt/format.h>
 #include <httplib.h>
+// The HTTPS side of the test site needs OpenSSL, which the Windows build goes without (it speaks
+// HTTPS through the system's own client); there the site serves plain HTTP only.
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#endif
 
 #include <condition_variable>
 #include <map>
@@ -25,6 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
 void add_extension(X509* cert, int nid, const char* value) {
   X509V3_CTX ctx;
   X509V3_set_ctx_nodb(&ctx);
@@ -47,6 +52,7 @@ void write_pem(const fs::path& path, const std::function<int(BIO*)>& writer) {
   BIO_free(bio);
   files::write_atomic(path, text);
 }
+#endif
 
 bool safe_path(const std::string& path) {
   if (path.empty() || path[0] != '/') return false;
@@ -67,6 +73,7 @@ constexpr const char* HTML_PAGE =
 
 }  // namespace
 
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
 TestCertificate make_test_certificate(const fs::path& dir) {
   fs::create_directories(dir);
   EVP_PKEY* key = EVP_EC_gen("P-256");
@@ -110,6 +117,12 @@ TestCertificate make_test_certificate(const fs::path& dir) {
     throw;
   }
 }
+
+#else
+TestCertificate make_test_certificate(const fs::path&) {
+  throw std::runtime_error("this build has no OpenSSL to make a test certificate");
+}
+#endif
 
 struct DataSite::Impl {
   Options options;
@@ -203,11 +216,15 @@ DataSite::DataSite(Options options) : impl_(std::make_unique<Impl>()) {
       std::random_device rd;
       dir = s.temp_dir = fs::temp_directory_path() / fmt::format("quenlow-site-{}", rd());
     }
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
     s.cert = make_test_certificate(dir);
     auto ssl = std::make_unique<httplib::SSLServer>(files::utf8(s.cert.cert_file).c_str(),
                                                     files::utf8(s.cert.key_file).c_str());
     if (!ssl->is_valid()) throw std::runtime_error("the test site's TLS set-up failed");
     s.server = std::move(ssl);
+#else
+    throw std::runtime_error("this build's test site serves plain HTTP only");
+#endif
   } else {
     s.server = std::make_unique<httplib::Server>();
   }
