@@ -56,6 +56,19 @@ test('numbers: thousands separators, six significant digits, short forms', () =>
   for (const [fn, input, want] of cases) assert.equal(fn(input), want, `${fn.name}(${input})`);
 });
 
+test('days of research', () => {
+  const cases = [
+    [0, 'under 0.1 days'],
+    [0.04, 'under 0.1 days'],
+    [0.06, '0.1 days'],
+    [1, '1 day'],
+    [2.5, '2.5 days'],
+    [1234.5, '1,234.5 days'],
+    [null, '—'],
+  ];
+  for (const [input, want] of cases) assert.equal(lib.formatDays(input), want, `formatDays(${input})`);
+});
+
 test('durations and relative times', () => {
   assert.equal(lib.formatDuration(45), '45s');
   assert.equal(lib.formatDuration(249), '4m 09s');

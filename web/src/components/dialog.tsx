@@ -15,7 +15,9 @@ const stack: Open[] = [];
 const FOCUSABLE = 'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea, [tabindex]:not([tabindex="-1"])';
 
 function onKey(e: KeyboardEvent) {
-  const top = stack[stack.length - 1];
+  // A dialog just taken off the page may still be listed until its effect cleanup runs; a key
+  // pressed in between belongs to what is underneath.
+  const top = [...stack].reverse().find((d) => d.el()?.isConnected);
   if (!top) return;
   if (e.key === 'Escape') {
     e.preventDefault();
@@ -59,8 +61,11 @@ export function Dialog({
   const ref = useRef<HTMLDivElement>(null);
   const closeRef = useRef(onClose);
   closeRef.current = onClose;
+  // Taken while rendering: by the time this effect runs, the content may already have taken the focus.
+  const openerRef = useRef<HTMLElement | null>(null);
+  if (openerRef.current === null) openerRef.current = document.activeElement as HTMLElement | null;
   useEffect(() => {
-    const opener = document.activeElement as HTMLElement | null;
+    const opener = openerRef.current;
     const entry: Open = { el: () => ref.current, close: () => closeRef.current() };
     stack.push(entry);
     if (stack.length === 1) window.addEventListener('keydown', onKey, true);

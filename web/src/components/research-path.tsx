@@ -5,7 +5,9 @@ import { EmptyState, ErrorState, Skeleton } from './states';
 import { GuideHead } from './guide-head';
 import { useGuide, type PathRequest } from './guide-context';
 import { LockIcon, SearchIcon } from './icons';
-import { formatNumber, formatShort } from '../lib/format';
+import { formatDays, formatNumber, formatShort } from '../lib/format';
+
+const capitalise = (t: string) => t.charAt(0).toUpperCase() + t.slice(1);
 import { useApi } from '../lib/hooks';
 import { isPath, type PathCost, type ResearchPath } from '../lib/guide';
 
@@ -21,7 +23,7 @@ function CostRow({ c }: { c: PathCost }) {
   return (
     <tr class={short ? 'is-short' : undefined} data-cost={c.rid}>
       <td>{c.name}</td>
-      <td class="num guide-amount">
+      <td class="num guide-amount" title={`You have ${formatNumber(c.have)}; it needs ${formatNumber(c.need)}`}>
         <Amount n={c.have} /> / <Amount n={c.need} />
       </td>
       <td class="guide-cost-state">
@@ -49,7 +51,7 @@ function PathBody({ path }: { path: ResearchPath }) {
       <p class="guide-answer" data-testid="path-answer">
         {path.steps.length ? (
           <>
-            {formatNumber(path.days)} days of research in {formatNumber(path.steps.length)}{' '}
+            {capitalise(formatDays(path.days))} of research in {formatNumber(path.steps.length)}{' '}
             {path.steps.length === 1 ? 'step' : 'steps'}
             {path.short.length ? `; short on ${formatNumber(path.short.length)} ${path.short.length === 1 ? 'resource' : 'resources'}` : '; every cost covered'}
             {blocked ? `; ${formatNumber(blocked)} waiting on buildings` : ''}.
@@ -101,7 +103,7 @@ function PathBody({ path }: { path: ResearchPath }) {
                 <div class="guide-step-head">
                   <span class="guide-step-no">{i + 1}</span>
                   <strong class="guide-step-name">{s.name}</strong>
-                  <span class="muted num">{formatNumber(s.days)} d</span>
+                  <span class="muted num">{formatDays(s.days)}</span>
                 </div>
                 {s.blocked_by?.length ? (
                   <ul class="guide-blocked">
@@ -154,7 +156,7 @@ export function ResearchPathView({
     <div class="guide-view" data-testid="research-path" data-research-id={id ?? undefined}>
       <GuideHead
         title={path ? `Research path to ${path.target}` : 'Research path'}
-        subtitle={path ? `${formatNumber(path.days)} days in total` : null}
+        subtitle={path ? `${capitalise(formatDays(path.days))} in total` : null}
         onBack={onBack}
         onClose={onClose}
         active={active}

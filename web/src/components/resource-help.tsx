@@ -5,7 +5,7 @@ import { EmptyState, ErrorState, Skeleton } from './states';
 import { GuideHead } from './guide-head';
 import { useGuide, type HelpRequest } from './guide-context';
 import { InfoIcon, SearchIcon } from './icons';
-import { formatNumber, formatShort } from '../lib/format';
+import { formatDays, formatNumber, formatShort } from '../lib/format';
 import { useApi } from '../lib/hooks';
 import { isPath, resourceHelpPath, splitTips, ownLineTone, TIP_WORD, type ResearchPath, type ResourceHelp, type Tip } from '../lib/guide';
 
@@ -43,7 +43,7 @@ export function PathSummary({ path }: { path: ResearchPath }) {
       <h3>Research path</h3>
       <p>
         <strong>{path.target}</strong>: {formatNumber(path.steps.length)} {path.steps.length === 1 ? 'step' : 'steps'},{' '}
-        {formatNumber(path.days)} days of research
+        {formatDays(path.days)} of research
         {path.short.length ? `, short on ${path.short.map((s) => s.name).join(', ')}` : ', nothing short'}.
       </p>
       {guide ? (

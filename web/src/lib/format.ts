@@ -112,3 +112,11 @@ export function formatDateTime(value: number | string | Date | null | undefined)
   const d = toDate(value);
   return d ? `${formatDate(d)} ${two(d.getHours())}:${two(d.getMinutes())}` : '—';
 }
+
+/** Days of research to one decimal; a time that rounds to nothing still reads as some. */
+export function formatDays(days: number | null | undefined): string {
+  if (days === null || days === undefined || !Number.isFinite(days)) return '—';
+  const rounded = Math.round(days * 10) / 10;
+  if (rounded <= 0) return 'under 0.1 days';
+  return `${formatNumber(rounded)} ${rounded === 1 ? 'day' : 'days'}`;
+}

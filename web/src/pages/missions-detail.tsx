@@ -5,7 +5,9 @@ import { DetailPanel } from '../components/detail-panel';
 import { ErrorState, Skeleton } from '../components/states';
 import { useGuide } from '../components/guide-context';
 import { formatNumber, formatShort } from '../lib/format';
-import { stepResource } from '../lib/guide';
+import { ownLineTone, stepResource } from '../lib/guide';
+
+const OWN_GLYPH = { green: '✓', yellow: '◐', info: '•' } as const;
 import { useApi } from '../lib/hooks';
 import type { MissionDetail, MissionLink, MissionStep, SystemLabel } from './missions-types';
 
@@ -32,7 +34,17 @@ function StepHelp({ step }: { step: MissionStep }) {
   const [lead, ...more] = how;
   return (
     <div class="ms-help" data-step-help>
-      {lead ? <p class="ms-how-lead">{lead}</p> : null}
+      {lead ? (
+        lead.startsWith('You ') ? (
+          // The account's own standing reads like a status: glyph and colour together.
+          <p class={`ms-how-lead ms-own ms-own-${ownLineTone(lead)}`}>
+            <span aria-hidden="true">{OWN_GLYPH[ownLineTone(lead)]} </span>
+            {lead}
+          </p>
+        ) : (
+          <p class="ms-how-lead">{lead}</p>
+        )
+      ) : null}
       {more.length ? (
         <ul class="ms-how">
           {more.map((h, i) => (
