@@ -9,6 +9,7 @@ import { open, ROOT, snap, startApp, startBrowser } from './harness.mjs';
 
 const BIN_DIR = process.env.QUENLOW_BIN_DIR ? path.resolve(process.env.QUENLOW_BIN_DIR) : path.join(ROOT, 'build', 'asan');
 const RESOURCE_STEP = new Set([8, 16, 19]);
+const UNKNOWN = 4242424242;
 
 let app;
 let browser;
@@ -17,6 +18,7 @@ let browser;
 let mission; // { id, keyStep, otherStep: task ids }
 let ascendKey; // resource id
 let research; // { id, name }: Rapid Ascension
+let unknownMission; // a mission whose resource step names no known resource
 let chain; // { id, pre }: a research and the research it needs first
 
 function readJson(file) {
@@ -52,6 +54,18 @@ function seed(dataDir) {
     break;
   }
   assert.ok(mission, 'the sample catalog has a mission with two resource steps');
+  // Another mission asks for a resource the game data doesn't have.
+  for (const file of fs.readdirSync(dir).sort()) {
+    const detail = readJson(path.join(dir, file));
+    if (detail.id === mission.id) continue;
+    const task = Object.values(detail.tasks ?? {}).find((t) => RESOURCE_STEP.has(t.type) && t.attributes?.resource_id);
+    if (!task) continue;
+    task.attributes.resource_id = UNKNOWN;
+    fs.writeFileSync(path.join(dir, file), JSON.stringify(detail));
+    unknownMission = detail.id;
+    break;
+  }
+  assert.ok(unknownMission, 'the sample catalog has a second mission with a resource step');
 
   // The demo account is rich; make it short of the key and of what its research costs, and keep
   // that research waiting on a building, so the path has something to show.
@@ -99,7 +113,8 @@ async function openMission(page, id) {
   await page.getByTestId('missions-answer').waitFor();
   const detail = await api(`api/mission/${id}`);
   await page.locator('[data-filter]').fill(detail.name);
-  await page.locator('tbody tr', { hasText: detail.name }).first().click();
+  // Names repeat across storylines; the row's key is the mission id.
+  await page.locator(`tbody tr[data-key="${id}"]`).click();
   await page.getByTestId('detail-panel').locator(`[data-mission-id="${id}"]`).waitFor();
   return detail;
 }
@@ -139,8 +154,15 @@ test('"where to get it" shows the own lines as status, the sources as a list, an
   assert.deepEqual(await help.locator('[data-own-line] > span:last-child').allTextContents(), own);
   const shown = (await help.locator('.guide-body').textContent()).replace(/\s+/g, ' ');
   for (const tip of want.tips.filter((t) => !t.startsWith('You ') && !t.startsWith('Best things'))) assert.ok(shown.includes(tip), `shows "${tip}"`);
-  // The dialog holds the focus, so keys go to it.
-  assert.ok(await dialog(page).evaluate((d) => d.contains(document.activeElement)));
+  // The dialog holds the focus: Tab cycles inside it, and the tab keys don't act underneath.
+  const inDialog = () => dialog(page).evaluate((d) => d.contains(document.activeElement));
+  assert.ok(await inDialog());
+  for (const key of ['Tab', 'Tab', 'Shift+Tab', 'Shift+Tab', 'Shift+Tab']) {
+    await page.keyboard.press(key);
+    assert.ok(await inDialog(), `focus stays in the dialog after ${key}`);
+  }
+  await page.keyboard.press('1');
+  assert.equal(await page.evaluate(() => location.hash), '#/missions');
   await snap(page, 'guide-where-to-get');
 
   // Escape closes the dialog only; the mission stays open underneath.
@@ -149,6 +171,18 @@ test('"where to get it" shows the own lines as status, the sources as a list, an
   assert.equal(await page.getByTestId('detail-panel').count(), 1);
   await page.keyboard.press('Escape');
   await page.getByTestId('detail-panel').waitFor({ state: 'detached' });
+  assert.deepEqual(errors, []);
+});
+
+test('a resource the game data lacks gives an error in words, and the dialog still closes', async () => {
+  const { page, errors } = browser;
+  await openMission(page, unknownMission);
+  await page.locator(`.ms-steps [data-where="${UNKNOWN}"]`).first().click();
+  const state = top(page).getByTestId('error-state');
+  await state.waitFor();
+  assert.match(await state.textContent(), new RegExp(`no resource with id ${UNKNOWN}`));
+  await page.keyboard.press('Escape');
+  await dialog(page).waitFor({ state: 'detached' });
   assert.deepEqual(errors, []);
 });
 

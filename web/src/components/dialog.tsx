@@ -79,7 +79,17 @@ export function Dialog({
   }, []);
   return (
     <div class="dialog-backdrop" onMouseDown={(e) => e.target === e.currentTarget && closeRef.current()}>
-      <div class="dialog" role="dialog" aria-modal="true" aria-label={label} tabIndex={-1} ref={ref} data-testid={testId}>
+      <div
+        class="dialog"
+        role="dialog"
+        aria-modal="true"
+        aria-label={label}
+        tabIndex={-1}
+        ref={ref}
+        data-testid={testId}
+        // The page's own shortcuts (tab keys, "/") must not act underneath a modal dialog.
+        onKeyDown={(e) => e.stopPropagation()}
+      >
         {children}
       </div>
     </div>

@@ -167,6 +167,7 @@ export function Table<T>(props: TableProps<T>) {
               return (
                 <tr
                   key={key}
+                  data-key={String(key)}
                   aria-rowindex={start + i + 2}
                   class={`${props.onRowClick ? 'is-clickable' : ''}${props.selectedKey === key ? ' is-selected' : ''}`}
                   style={virtual ? { height: `${rowHeight}px` } : undefined}
