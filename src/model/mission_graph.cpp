@@ -130,6 +130,11 @@ Json mission_steps(const Catalog& cat, int64_t mission_id) {
       step["building"] = building_name(cat, building);
     else if (!module.is_null())
       step["building"] = building_name(cat, module);
+    // Resource steps name what to gather, so the page can ask where to get it.
+    if ((type_n == 8 || type_n == 16 || type_n == 19) && !member(attrs, "resource_id").is_null()) {
+      step["resource_id"] = member(attrs, "resource_id");
+      step["resource_amount"] = member(attrs, "resource_amount");
+    }
 
     steps.push_back(std::move(step));
     if (next.is_array())
