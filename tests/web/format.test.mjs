@@ -1,4 +1,4 @@
-// The shared formatting, progress-line and table helpers, run in Node from their TypeScript sources.
+// The shared formatting, progress-line, guide-line and table helpers, run in Node from their TypeScript sources.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -16,7 +16,7 @@ before(async () => {
   const src = path.join(ROOT, 'web', 'src');
   fs.writeFileSync(
     entry,
-    ['lib/format', 'lib/progress', 'lib/prefs', 'lib/theme', 'components/table']
+    ['lib/format', 'lib/progress', 'lib/prefs', 'lib/theme', 'lib/guide', 'components/table']
       .map((m) => `export * from ${JSON.stringify(path.join(src, m))};`)
       .join('\n'),
   );
@@ -154,3 +154,62 @@ test('table rows filter by every word and sort stably with empty values last', (
   assert.deepEqual(lib.sortRows(rows, cols[1], 'desc').map((r) => r.id), [1, 4, 3, 2]);
   assert.deepEqual(lib.sortRows(rows, cols[0], 'asc').map((r) => r.id), [4, 3, 1, 2]);
 });
+
+test("help lines: the account's own first, each source sorted by kind, conversion inputs named", () => {
+  const tips = [
+    'Augment Credits are earned as you mine data in Augment space.',
+    'You have 1,200 Corrupted Data.',
+    'Corrupted Data: Mine it at Kesin (lvl 30), 600K node.',
+    'Corrupted Data: Hostiles drop it: level 30 hostiles in Kesin (lvl 30).',
+    'Best things you own for this: Ship: Borealis (Extra mining) · Officer: Vale (rank 3, as captain) — mines faster',
+    'Mining can\'t realistically cover this: you\'re 10M short and the biggest node your miners reach holds 150K.',
+    'None of the 4 systems with it are within your miners\' range (you have no survey ship).',
+    'Missions that reward it (not done yet): Quiet Tide (lvl 1).',
+    'The game says: Granted at Operations 39.',
+    'This is a progress counter: it goes up as you do what the step describes.',
+    '',
+  ];
+  const { own, rest } = lib.splitTips(tips);
+  assert.deepEqual(own, ['You have 1,200 Corrupted Data.']);
+  assert.deepEqual(rest.map((t) => [t.kind, t.input]), [
+    ['other', null],
+    ['mine', 'Corrupted Data'],
+    ['hostiles', 'Corrupted Data'],
+    ['boost', null],
+    ['mine', null],
+    ['mine', null],
+    ['missions', null],
+    ['game', null],
+    ['counter', null],
+  ]);
+  assert.deepEqual(rest[3].items, ['Ship: Borealis (Extra mining)', 'Officer: Vale (rank 3, as captain) — mines faster']);
+
+  const tones = [
+    ['You already have 5,000 Parsteel — enough for this step.', 'green'],
+    ['You hold 16.1B more in unopened Dilithium tokens: enough. Open them from your inventory.', 'green'],
+    ['You have 0 of 3 Ascend Key; you need 3 more.', 'yellow'],
+    ['You have 1,200 Corrupted Data.', 'info'],
+  ];
+  for (const [line, tone] of tones) assert.equal(lib.ownLineTone(line), tone, line);
+});
+
+test('resource steps and research path addresses', () => {
+  const steps = [
+    [{ resource_id: 12, resource_amount: 500 }, { id: 12, need: 500 }],
+    [{ attributes: { resource_id: 12 } }, { id: 12, need: null }],
+    [{ resource_id: null, resource_amount: 5 }, null],
+    [{ text: 'Warp' }, null],
+  ];
+  for (const [step, want] of steps) assert.deepEqual(lib.stepResource(step), want, JSON.stringify(step));
+  assert.equal(lib.resourceHelpPath(12, 89_400), '/api/resource_help?id=12&need=89400');
+  assert.equal(lib.resourceHelpPath(12, null), '/api/resource_help?id=12');
+  const hashes = [
+    ['#research_path/2256686751', 2256686751],
+    ['#/research_path/7', 7],
+    ['#/missions', null],
+    ['#research_path/', null],
+    ['#research_path/7x', null],
+  ];
+  for (const [hash, want] of hashes) assert.equal(lib.pathFromHash(hash), want, hash);
+});
+
