@@ -1,0 +1,160 @@
+// Mission guide figures at full scale: help lines for every mission's steps and resource help for
+// every resource, for a simulated account; the first call (which builds the catalog-derived tables)
+// against later ones.
+//
+//   bench_guide [catalog folder]   (without one, a full-scale sample catalog is generated in a temp folder)
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app/hl_paths.h"
+#include "lib/catalog_gen.h"
+#include "lib/modsim.h"
+#include "model/account.h"
+#include "model/catalog.h"
+#include "receiver/merge.h"
+#include "util/files.h"
+#include "util/json.h"
+#include "views/guide.h"
+#include "views/guide_internal.h"
+
+namespace fs = std::filesystem;
+using namespace quenlow;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+std::vector<int64_t> ids_of(const data::ItemTable& table) {
+  std::vector<int64_t> out;
+  for (const Json& item : table) out.push_back(*data::as_int(item["id"]));
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const fs::path tmp = fs::temp_directory_path() / fmt::format("quenlow-bench-guide-{}", ::getpid());
+  const fs::path data = tmp / "data";
+  fs::create_directories(data);
+
+  hl_paths::Paths paths = hl_paths::compute(hl_paths::process_inputs());
+  paths.DATA = data;
+  paths.CATALOG = argc > 1 ? fs::path(argv[1]) : data / "catalog";
+  paths.STATE_FILE = data / "state.json";
+  paths.SETTINGS_FILE = data / "settings.json";
+  paths.APP_DIR = tmp / "app";
+  fs::create_directories(paths.APP_DIR / "dashboard");
+  hl_paths::use(paths);
+
+  const tools::CatalogGenOptions options{tools::CatalogScale::full, 1, "1"};
+  if (argc <= 1) {
+    const auto t = Clock::now();
+    tools::generate_catalog_local(paths.CATALOG, options);
+    fmt::print("generated full-scale catalog in {:.0f} ms\n", ms_since(t));
+  }
+
+  auto t = Clock::now();
+  const auto cat = data::catalog();
+  fmt::print("catalog: {} missions ({} with detail), {} resources, {} systems, built in {:.0f} ms\n",
+             cat->missions.size(), cat->mission_detail.size(), cat->resources.size(), cat->systems.size(), ms_since(t));
+
+  // A simulated account that matches the catalog.
+  const tools::CatalogIds ids = tools::catalog_ids(options);
+  tools::ModSimOptions sim_options;
+  sim_options.mission_ids = ids.missions;
+  sim_options.resource_ids = ids.resources;
+  sim_options.officer_ids = ids.officers;
+  sim_options.research_ids = ids.research;
+  sim_options.building_ids = ids.buildings;
+  sim_options.hull_ids = ids.ships;
+  tools::ModSim sim(sim_options);
+  Json state = receiver::empty_state();
+  receiver::merge(state, receiver::as_records(sim.login_dump(5000)));
+  files::write_atomic(paths.STATE_FILE, json::compact(state));
+  fmt::print("account: {} resource records, {} ship records, Ops {}\n", state["records"].value("resource", Json::object()).size(),
+             state["records"].value("ship", Json::object()).size(), data::ops_level(state));
+
+  t = Clock::now();
+  const guide::GuideTables standalone = guide::build_tables(*cat);
+  fmt::print("derived tables alone: {:.1f} ms ({} hostiles, {} mined resources, {} rewarded resources)\n", ms_since(t),
+             standalone.hostiles.size(), standalone.mines.size(), standalone.rewards.size());
+
+  const std::vector<int64_t> missions = ids_of(cat->missions);
+  const std::vector<int64_t> resources = ids_of(cat->resources);
+
+  // guide_steps: the first call builds the process's tables; the rest only read them.
+  t = Clock::now();
+  Json first = guide::guide_steps(missions.front());
+  const double first_ms = ms_since(t);
+  const auto tables = guide::tables();
+  size_t lines = 0, steps = 0;
+  for (int pass = 1; pass <= 2; ++pass) {
+    lines = steps = 0;
+    t = Clock::now();
+    for (int64_t mid : missions) {
+      const Json help = guide::guide_steps(mid);
+      steps += help.size();
+      for (const Json& s : help) lines += s.size();
+    }
+    const double total = ms_since(t);
+    fmt::print("guide_steps pass {}: {} missions, {} steps, {} lines in {:.0f} ms, {:.3f} ms per mission\n", pass,
+               missions.size(), steps, lines, total, total / static_cast<double>(missions.size()));
+  }
+  fmt::print("guide_steps first call (tables built): {:.1f} ms; tables object unchanged after all calls: {}\n",
+             first_ms, guide::tables() == tables ? "yes" : "no");
+
+  // resource_help: node sizes are read from system files on first ask and kept for 64 resources.
+  for (int pass = 1; pass <= 2; ++pass) {
+    size_t tips = 0;
+    double slowest = 0;
+    t = Clock::now();
+    for (int64_t rid : resources) {
+      const auto one = Clock::now();
+      const Json help = guide::resource_help(rid, 1e6);
+      slowest = std::max(slowest, ms_since(one));
+      tips += help["tips"].size();
+    }
+    const double total = ms_since(t);
+    fmt::print("resource_help pass {}: {} resources, {} tips in {:.0f} ms, {:.3f} ms per call (slowest {:.2f} ms)\n",
+               pass, resources.size(), tips, total, total / static_cast<double>(resources.size()), slowest);
+  }
+  // The same resource asked again: its node sizes are cached.
+  const int64_t parsteel = standalone.resource_ids.count("Parsteel") ? standalone.resource_ids.at("Parsteel") : 0;
+  if (parsteel) {
+    std::vector<double> times;
+    for (int i = 0; i < 50; ++i) {
+      t = Clock::now();
+      (void)guide::resource_help(parsteel, 1e9);
+      times.push_back(ms_since(t));
+    }
+    std::sort(times.begin(), times.end());
+    fmt::print("resource_help(Parsteel) repeated: first {:.2f} ms of the 50, median {:.3f} ms\n", times.back(), times[25]);
+  }
+
+  t = Clock::now();
+  const Json path = guide::research_path("Rapid Ascension", true);
+  fmt::print("research_path(Rapid Ascension, with help): {:.2f} ms, {} steps\n", ms_since(t),
+             path.is_object() ? path["steps"].size() : 0);
+  std::vector<double> paths_ms;
+  for (int64_t rid : ids_of(cat->research)) {
+    t = Clock::now();
+    (void)guide::research_path(rid, true);
+    paths_ms.push_back(ms_since(t));
+  }
+  std::sort(paths_ms.begin(), paths_ms.end());
+  fmt::print("research_path for all {} research: median {:.3f} ms, max {:.2f} ms\n", paths_ms.size(),
+             paths_ms[paths_ms.size() / 2], paths_ms.back());
+
+  data::forget_catalog();
+  std::error_code ec;
+  fs::remove_all(tmp, ec);
+  return 0;
+}
