@@ -165,9 +165,10 @@ test('"where to get it" shows the own lines as status, the sources as a list, an
   assert.equal(await page.evaluate(() => location.hash), '#/missions');
   await snap(page, 'guide-where-to-get');
 
-  // Escape closes the dialog only; the mission stays open underneath.
+  // Escape closes the dialog only; the mission stays open underneath, focus back on the button.
   await page.keyboard.press('Escape');
   await dialog(page).waitFor({ state: 'detached' });
+  await page.waitForFunction((rid) => document.activeElement?.getAttribute('data-where') === String(rid), mission.otherResource);
   assert.equal(await page.getByTestId('detail-panel').count(), 1);
   await page.keyboard.press('Escape');
   await page.getByTestId('detail-panel').waitFor({ state: 'detached' });
