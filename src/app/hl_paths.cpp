@@ -47,10 +47,12 @@ void copy_tree_with_times(const fs::path& from, const fs::path& to) {
       fs::last_write_time(target, fs::last_write_time(entry.path()));
     }
   }
-  // Folder times last: adding files above changed them.
+  // Folder times last: adding files above changed them. Only a nicety, and the Windows runtime
+  // can't set a folder's time at all, so a failure here doesn't stop the copy.
+  std::error_code ec;
   for (const auto& entry : fs::recursive_directory_iterator(from)) {
     if (entry.is_directory())
-      fs::last_write_time(to / fs::relative(entry.path(), from), fs::last_write_time(entry.path()));
+      fs::last_write_time(to / fs::relative(entry.path(), from), fs::last_write_time(entry.path()), ec);
   }
 }
 

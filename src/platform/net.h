@@ -9,6 +9,9 @@ namespace quenlow::platform {
 // True when a TCP connection to 127.0.0.1:port succeeds within the time-out; the connection is closed at once.
 bool loopback_port_accepts(int port, std::chrono::milliseconds timeout);
 
+// A TCP port on 127.0.0.1 that nothing is bound to right now (the system's pick), or 0 on failure.
+int free_loopback_port();
+
 // Options for a listening socket of ours: the address may be reused after a close (a restart binds at once),
 // but the port is never shared with another listener.
 void prepare_listen_socket(long long sock);

@@ -49,6 +49,20 @@ bool loopback_port_accepts(int port, std::chrono::milliseconds timeout) {
   return ok;
 }
 
+int free_loopback_port() {
+  ensure_winsock();
+  const SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (s == INVALID_SOCKET) return 0;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int len = sizeof addr;
+  const bool ok = ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                  ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
+  ::closesocket(s);
+  return ok ? ntohs(addr.sin_port) : 0;
+}
+
 void prepare_listen_socket(long long sock) {
   // Windows' SO_REUSEADDR lets another program take over a port in use; exclusive use is the safe
   // form here, and a restarted listener can still bind while old connections linger in TIME_WAIT.

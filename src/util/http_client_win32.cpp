@@ -5,6 +5,10 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
+#include <cwchar>
+#include <optional>
+
 #include "platform/system.h"
 #include "platform/utf16_win32.h"
 #include "util/http_client.h"
@@ -96,6 +100,14 @@ Response Connection::get(const std::string& target, const Headers& headers) {
   DWORD size = sizeof status;
   WinHttpQueryHeaders(request.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
                       &status, &size, WINHTTP_NO_HEADER_INDEX);
+  // The promised length, when the reply gives one: a connection that closes before it is a failure
+  // (WinHTTP may report such a cut-off reply as a normal end).
+  std::optional<uint64_t> promised;
+  wchar_t length_text[32] = {};
+  DWORD length_size = sizeof length_text;
+  if (WinHttpQueryHeaders(request.h, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, length_text,
+                          &length_size, WINHTTP_NO_HEADER_INDEX))
+    promised = std::wcstoull(length_text, nullptr, 10);
   std::string body;
   const size_t limit = impl_->options.max_body_bytes;
   for (;;) {
@@ -111,6 +123,10 @@ Response Connection::get(const std::string& target, const Headers& headers) {
     DWORD read = 0;
     if (!WinHttpReadData(request.h, body.data() + old, available, &read)) throw failed("reading the reply");
     body.resize(old + read);
+  }
+  if (promised && body.size() != *promised) {
+    impl_->close();
+    throw NetworkError(fmt::format("the connection closed after {} of {} bytes", body.size(), *promised));
   }
   return Response{static_cast<int>(status), std::move(body)};
 }

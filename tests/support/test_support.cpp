@@ -1,6 +1,6 @@
 #include "support/test_support.h"
 
-#include <httplib.h>
+#include "platform/net.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -52,9 +52,7 @@ ScopedDataDir::~ScopedDataDir() {
 }
 
 int free_port() {
-  // Bind to port 0 and read back what the system chose; the listener closes with the object.
-  httplib::Server probe;
-  const int port = probe.bind_to_any_port("127.0.0.1");
+  const int port = platform::free_loopback_port();
   if (port <= 0) throw std::runtime_error("can't find a free port");
   return port;
 }

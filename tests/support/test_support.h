@@ -2,9 +2,11 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,6 +94,26 @@ class ChildProcess {
   fs::path out_, err_;
 };
 #endif
+
+// A count-down latch on a mutex and a condition variable. std::latch waits through the library's
+// atomic wait, which can miss a wake-up with the Windows toolchain and hang a test for good.
+class Latch {
+ public:
+  explicit Latch(int count) : count_(count) {}
+  void arrive_and_wait() {
+    std::unique_lock lock(mutex_);
+    if (--count_ <= 0) {
+      cv_.notify_all();
+      return;
+    }
+    cv_.wait(lock, [this] { return count_ <= 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  int count_;  // guarded by mutex_
+};
 
 // Polls `ready` every few milliseconds until it answers true or the time runs out.
 bool wait_until(const std::function<bool()>& ready,

@@ -249,6 +249,7 @@ TEST_F(FetchCatalog, UnknownCategoryNamesAreRefused) {
 
 
 TEST_F(FetchCatalog, HttpsWithTheTrustedTestCertificate) {
+  if (!tools::DataSite::https_available()) GTEST_SKIP() << "no HTTPS test site in this build";
   DataSite site({site_root.path(), true});
   ScopedEnv ca("HL_CATALOG_CA_FILE", site.ca_file().string());
   EXPECT_TRUE(run(site).empty());
@@ -257,6 +258,7 @@ TEST_F(FetchCatalog, HttpsWithTheTrustedTestCertificate) {
 }
 
 TEST_F(FetchCatalog, HttpsWithAnUntrustedCertificateFails) {
+  if (!tools::DataSite::https_available()) GTEST_SKIP() << "no HTTPS test site in this build";
   DataSite site({site_root.path(), true});
   TempDir other;
   const auto stranger = tools::make_test_certificate(other.path());  // same names, another key

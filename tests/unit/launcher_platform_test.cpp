@@ -11,7 +11,12 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(LauncherPlatform, StartCheckAndEndAProcess) {
+#ifdef _WIN32
+  // ping waits a second between its tries: a harmless program that runs long enough.
+  const auto pid = platform::start_process("C:\\Windows\\System32\\ping.exe", {"-n", "60", "127.0.0.1"});
+#else
   const auto pid = platform::start_process("/bin/sleep", {"30"});
+#endif
   ASSERT_TRUE(pid.has_value());
   EXPECT_TRUE(platform::process_exists(*pid));
   EXPECT_TRUE(platform::end_process(*pid));

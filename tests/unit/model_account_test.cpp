@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <latch>
 #include <thread>
 
 #include "model/account.h"
@@ -138,7 +137,7 @@ TEST_F(AccountTest, ForUserScopesNestAndRestore) {
 
 TEST_F(AccountTest, ForUserIsLocalToItsThread) {
   write_state({{"updated_at", "file"}}, t0);
-  std::latch inside(2), done(2);
+  testing::Latch inside(2), done(2);
   std::thread other([&] {
     for_user(Json{{"updated_at", "other account"}}, [&] {
       inside.arrive_and_wait();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <latch>
 #include <thread>
 
 #include "model/catalog.h"
@@ -13,6 +12,7 @@
 #include "model/status.h"
 #include "model/view_cache.h"
 #include "unit/model_fixture.h"
+#include "util/files.h"
 
 namespace quenlow::data {
 namespace {
@@ -242,7 +242,9 @@ TEST(CatalogBuild, BrokenRequiredFilesFailAndAreNotRemembered) {
       catalog();
       ADD_FAILURE() << c.file << ": built";
     } catch (const std::exception& e) {
-      EXPECT_NE(std::string(e.what()).find(c.file), std::string::npos) << e.what();
+      // The message names the file in the system's own path form.
+      EXPECT_NE(std::string(e.what()).find(files::utf8(fs::path(c.file).make_preferred())), std::string::npos)
+          << e.what();
     }
     EXPECT_TRUE(status()["catalog_version"].is_null());
     sample().write(dir);
@@ -278,7 +280,7 @@ TEST(CatalogBuild, ParallelDetailParsingMatchesSerial) {
 
 TEST_F(CatalogTest, ConcurrentFirstCallsShareOneBuild) {
   constexpr int kThreads = 4;
-  std::latch start(kThreads);
+  testing::Latch start(kThreads);
   std::vector<CatalogPtr> got(kThreads);
   std::vector<std::thread> threads;
   for (int i = 0; i < kThreads; ++i)

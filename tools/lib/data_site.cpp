@@ -124,6 +124,14 @@ TestCertificate make_test_certificate(const fs::path&) {
 }
 #endif
 
+bool DataSite::https_available() {
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+  return true;
+#else
+  return false;
+#endif
+}
+
 struct DataSite::Impl {
   Options options;
   fs::path temp_dir;  // made here for the certificate; removed at the end

@@ -41,6 +41,9 @@ class DataSite {
     std::filesystem::path cert_dir;  // https: where the certificate goes; empty: a fresh temporary folder
   };
 
+  // False in builds without OpenSSL (Windows), where the site serves plain HTTP only.
+  static bool https_available();
+
   explicit DataSite(Options options);
   ~DataSite();  // releases held requests and stops the server
   DataSite(const DataSite&) = delete;
