@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/hl_paths.h"
+#include "platform/files.h"
 #include "model/catalog.h"
 #include "util/files.h"
 
@@ -29,12 +30,12 @@ struct FileStamp {
 };
 
 FileStamp stamp_of(const fs::path& path) {
+  const auto t = platform::file_mtime_ns(path);
+  if (!t) return {};
   std::error_code ec;
-  const auto t = fs::last_write_time(path, ec);
-  if (ec) return {};
   const auto size = fs::file_size(path, ec);
   if (ec) return {};
-  return {true, static_cast<int64_t>(t.time_since_epoch().count()), size};
+  return {true, *t, size};
 }
 
 struct StateCache {
@@ -66,12 +67,7 @@ StateRef empty_state() {
 
 }  // namespace
 
-int64_t file_mtime(const fs::path& path) {
-  std::error_code ec;
-  const auto t = fs::last_write_time(path, ec);
-  if (ec) return 0;
-  return static_cast<int64_t>(t.time_since_epoch().count());
-}
+int64_t file_mtime(const fs::path& path) { return platform::file_mtime_ns(path).value_or(0); }
 
 StateRef State::current() {
   if (t_scope) return t_scope->state;

@@ -2,7 +2,9 @@
 // Windows: FlushFileBuffers, then MoveFileExW with replace and write-through.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 namespace quenlow::platform {
@@ -13,4 +15,8 @@ void write_file_durable(const std::filesystem::path& path, std::string_view data
 // Renames `from` over `to` in one atomic step and makes the rename itself durable. Throws std::system_error.
 void replace_file_durable(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// The file's last write time in nanoseconds since the epoch, at the file system's full precision
+// (the Windows runtime's own call rounds to whole seconds, too coarse to notice a quick rewrite);
+// nothing when the file can't be looked at.
+std::optional<int64_t> file_mtime_ns(const std::filesystem::path& path);
 }  // namespace quenlow::platform

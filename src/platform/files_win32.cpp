@@ -50,4 +50,15 @@ void replace_file_durable(const fs::path& from, const fs::path& to) {
     fail("can't replace", to);
 }
 
+std::optional<int64_t> file_mtime_ns(const std::filesystem::path& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  ULARGE_INTEGER t;
+  t.LowPart = data.ftLastWriteTime.dwLowDateTime;
+  t.HighPart = data.ftLastWriteTime.dwHighDateTime;
+  // 100 ns ticks since 1601-01-01 to nanoseconds since 1970-01-01.
+  constexpr int64_t kEpochTicks = 116444736000000000LL;
+  return (static_cast<int64_t>(t.QuadPart) - kEpochTicks) * 100;
+}
+
 }  // namespace quenlow::platform

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/hl_paths.h"
+#include "platform/files.h"
 #include "receiver/state_text.h"
 #include "util/files.h"
 
@@ -31,8 +32,7 @@ Fingerprint fingerprint(const fs::path& path) {
   if (ec || !fs::exists(status)) return {};
   Fingerprint fp;
   fp.exists = true;
-  const auto t = fs::last_write_time(path, ec);
-  if (!ec) fp.mtime_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+  fp.mtime_ns = platform::file_mtime_ns(path).value_or(0);
   fp.size = fs::file_size(path, ec);
   if (ec) fp.size = 0;
   return fp;

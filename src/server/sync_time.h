@@ -1,4 +1,4 @@
-// The state's last sync time for /api/ping, re-read only when state.json changes on disk.
+// The state's last sync time for /api/ping and the settings page, through the account context.
 #pragma once
 
 #include "util/json.h"
