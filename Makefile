@@ -33,7 +33,7 @@ run: build
 
 test: setup $(TEST_BUILD)/build.ninja web
 	cmake --build $(TEST_BUILD)
-	$(MAKE) --no-print-directory test-native test-web
+	$(MAKE) --no-print-directory test-native test-web test-windows
 
 test-native:
 	cd $(TEST_BUILD) && ctest --output-on-failure -j2 --timeout 300

@@ -82,9 +82,11 @@ bool process_exists(Pid pid) {
 
 bool end_process(Pid pid) {
   if (pid <= 0) return false;
-  HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));
+  HANDLE h = OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
   if (!h) return false;
-  const bool ok = TerminateProcess(h, 1) != 0;
+  // A process that already ended is "not there", even while its object lingers.
+  DWORD code = 0;
+  const bool ok = GetExitCodeProcess(h, &code) && code == STILL_ACTIVE && TerminateProcess(h, 1) != 0;
   CloseHandle(h);
   return ok;
 }
