@@ -84,5 +84,9 @@ test('a row opens the detail panel; Escape closes it and gives focus back', asyn
   assert.equal((await panel.boundingBox()).x, 0);
   await page.keyboard.press('Escape');
   await panel.waitFor({ state: 'detached' });
+  // Focus goes back once the panel's clean-up has run, just after it leaves the page.
+  await page
+    .waitForFunction(() => document.activeElement?.getAttribute('aria-rowindex') === '4', null, { timeout: 5000 })
+    .catch(() => {});
   assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('aria-rowindex')), '4');
 });

@@ -17,6 +17,13 @@ after(async () => {
 
 const TAB_IDS = ['overview', 'missions', 'station', 'research', 'ships', 'officers', 'factions', 'alliance', 'artifacts', 'map', 'builds', 'settings'];
 const selectedTab = (page) => page.getAttribute('[role=tab][aria-selected=true]', 'data-tab');
+// A key press re-renders after the event: wait for the selection to land before reading it.
+async function expectTab(page, tab) {
+  await page
+    .waitForSelector(`[role=tab][aria-selected=true][data-tab="${tab}"]`, { timeout: 5000 })
+    .catch(() => {});
+  assert.equal(await selectedTab(page), tab);
+}
 
 test('shows the warm-up step, then the shell once the app is ready', async () => {
   const { page } = browser;
@@ -44,7 +51,7 @@ test('shows the warm-up step, then the shell once the app is ready', async () =>
   // A fresh data folder has never synced.
   assert.match(await page.getByTestId('sync-status').textContent(), /not synced yet/);
   await page.getByRole('button', { name: 'Alerts' }).waitFor();
-  assert.equal(await selectedTab(page), 'overview');
+  await expectTab(page, 'overview');
   await snap(page, 'overview');
   assert.deepEqual(browser.errors, []);
 });
@@ -56,41 +63,42 @@ test('number keys and arrows switch tabs; focus stays visible on the tab row', a
   await page.locator('body').click({ position: { x: 5, y: 300 } });
 
   await page.keyboard.press('2');
-  assert.equal(await selectedTab(page), 'missions');
+  await expectTab(page, 'missions');
   assert.equal(await page.getAttribute('#view', 'data-view'), 'missions');
   assert.match(page.url(), /#\/missions$/);
 
   await page.keyboard.press('ArrowRight');
-  assert.equal(await selectedTab(page), 'station');
+  await expectTab(page, 'station');
   await page.keyboard.press('ArrowLeft');
   await page.keyboard.press('ArrowLeft');
-  assert.equal(await selectedTab(page), 'overview');
+  await expectTab(page, 'overview');
   // Wraps around to the last tab.
   await page.keyboard.press('ArrowLeft');
-  assert.equal(await selectedTab(page), 'settings');
+  await expectTab(page, 'settings');
   await page.keyboard.press('0');
-  assert.equal(await selectedTab(page), 'map');
+  await expectTab(page, 'map');
   await page.keyboard.press('=');
-  assert.equal(await selectedTab(page), 'settings');
+  await expectTab(page, 'settings');
 
   // From the tab row, arrows move focus with the selection.
   await page.focus('#tab-officers');
   await page.keyboard.press('Enter');
-  assert.equal(await selectedTab(page), 'officers');
+  await expectTab(page, 'officers');
   await page.keyboard.press('ArrowRight');
-  assert.equal(await selectedTab(page), 'factions');
+  await expectTab(page, 'factions');
+  await page.waitForFunction((id) => document.activeElement?.id === id, 'tab-factions', { timeout: 5000 }).catch(() => {});
   assert.equal(await page.evaluate(() => document.activeElement?.id), 'tab-factions');
   const ring = await page.evaluate(() => getComputedStyle(document.activeElement).boxShadow);
   assert.notEqual(ring, 'none', 'the focused tab shows a focus ring');
   await page.keyboard.press('Home');
-  assert.equal(await selectedTab(page), 'overview');
+  await expectTab(page, 'overview');
 
   // Typing in a field never switches tabs.
   await page.keyboard.press('=');
   await page.locator('#pref-syndicate_level').waitFor();
   await page.focus('#pref-syndicate_level');
   await page.keyboard.press('3');
-  assert.equal(await selectedTab(page), 'settings');
+  await expectTab(page, 'settings');
   assert.deepEqual(browser.errors, []);
 });
 
