@@ -67,15 +67,7 @@ int main(int argc, char** argv) {
              cat->missions.size(), cat->mission_detail.size(), cat->resources.size(), cat->systems.size(), ms_since(t));
 
   // A simulated account that matches the catalog.
-  const tools::CatalogIds ids = tools::catalog_ids(options);
-  tools::ModSimOptions sim_options;
-  sim_options.mission_ids = ids.missions;
-  sim_options.resource_ids = ids.resources;
-  sim_options.officer_ids = ids.officers;
-  sim_options.research_ids = ids.research;
-  sim_options.building_ids = ids.buildings;
-  sim_options.hull_ids = ids.ships;
-  tools::ModSim sim(sim_options);
+  tools::ModSim sim(tools::ModSimOptions::for_catalog(options));
   Json state = receiver::empty_state();
   receiver::merge(state, receiver::as_records(sim.login_dump(5000)));
   files::write_atomic(paths.STATE_FILE, json::compact(state));

@@ -44,16 +44,7 @@ int main(int argc, char** argv) {
       fmt::print("  {} files, {:.1f} MB\n", stats.files, static_cast<double>(stats.bytes) / 1e6);
     }
     if (!std::filesystem::exists(paths.STATE_FILE)) {
-      const tools::CatalogIds ids = tools::catalog_ids(catalog_options);
-      tools::ModSimOptions sim_options;
-      sim_options.seed = catalog_options.seed;
-      sim_options.mission_ids = ids.missions;
-      sim_options.resource_ids = ids.resources;
-      sim_options.officer_ids = ids.officers;
-      sim_options.research_ids = ids.research;
-      sim_options.building_ids = ids.buildings;
-      sim_options.hull_ids = ids.ships;
-      tools::ModSim sim(sim_options);
+      tools::ModSim sim(tools::ModSimOptions::for_catalog(catalog_options));
       fmt::print("Syncing a sample account ({} batches)\n", batches + 1);
       receiver::ingest(sim.login_dump(5000), "/", nullptr, clock::iso_utc_now());
       for (int i = 0; i < batches; ++i) receiver::ingest(sim.incremental(20), "/", nullptr, clock::iso_utc_now());

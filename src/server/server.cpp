@@ -12,6 +12,7 @@
 #include "platform/system.h"
 #include "server/routes.h"
 #include "util/http_server.h"
+#include "util/text.h"
 
 namespace quenlow::server {
 
@@ -27,10 +28,7 @@ void write(const Reply& reply, httplib::Response& res) {
   res.set_content(reply.body, reply.content_type);
 }
 
-std::string lower(std::string text) {
-  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
+using text::lower;
 
 // Only our own names reach the API: a page on another site whose name was pointed at 127.0.0.1
 // (DNS rebinding) sends its own host name here and is turned away.

@@ -1,5 +1,7 @@
 #include "util/http_client.h"
 
+#include "util/text.h"
+
 #include <fmt/format.h>
 
 #include <cctype>
@@ -7,13 +9,9 @@
 
 namespace quenlow::http_client {
 
-namespace {
+using text::lower;
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+namespace {
 
 bool all_digits(std::string_view s) {
   if (s.empty()) return false;

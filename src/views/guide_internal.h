@@ -14,6 +14,7 @@
 
 #include "model/catalog.h"
 #include "util/json.h"
+#include "util/text.h"
 #include "views/guide.h"
 
 namespace quenlow::guide {
@@ -68,8 +69,8 @@ GuideTables build_tables(const data::Catalog& cat);
 
 // Markup tags removed, runs of white space as one space, trimmed.
 std::string plain_text(std::string_view text);
-std::string lower(std::string_view text);
-std::string join(const std::vector<std::string>& parts, std::string_view sep);
+using text::join;
+using text::lower;
 bool starts_with(std::string_view text, std::string_view start);
 
 // An object member as a number, or nothing.

@@ -12,6 +12,7 @@
 #include "model/names.h"
 #include "model/tables.h"
 #include "views/missions.h"
+#include "util/text.h"
 #include "views/missions_facts.h"
 
 namespace quenlow::data {
@@ -20,14 +21,7 @@ namespace {
 
 using json::field;
 
-std::string join(const std::vector<std::string>& parts, std::string_view sep) {
-  std::string out;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i) out += sep;
-    out += parts[i];
-  }
-  return out;
-}
+using text::join;
 
 std::string trim(const std::string& s) {
   const auto b = s.find_first_not_of(" \t\r\n");

@@ -7,6 +7,19 @@
 
 namespace quenlow::tools {
 
+ModSimOptions ModSimOptions::for_catalog(const CatalogGenOptions& catalog) {
+  const CatalogIds ids = catalog_ids(catalog);
+  ModSimOptions o;
+  o.seed = catalog.seed;
+  o.mission_ids = ids.missions;
+  o.resource_ids = ids.resources;
+  o.officer_ids = ids.officers;
+  o.research_ids = ids.research;
+  o.building_ids = ids.buildings;
+  o.hull_ids = ids.ships;
+  return o;
+}
+
 namespace {
 
 // Share of each kind in a login dump, per 5,000 records.

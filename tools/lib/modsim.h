@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/catalog_gen.h"
 #include "lib/seeded_random.h"
 #include "util/json.h"
 
@@ -52,6 +53,9 @@ struct ModSimOptions {
   // Ids of a game catalog to use instead of the built-in ranges, so the account matches that
   // catalog (empty: the ranges). Missions are completed in list order, so pass them in story order.
   std::vector<int64_t> mission_ids, resource_ids, officer_ids, research_ids, building_ids, hull_ids;
+
+  // An account that matches the sample catalog made with `catalog` (same seed).
+  static ModSimOptions for_catalog(const CatalogGenOptions& catalog);
 };
 
 // Plays one account. Every call moves the simulated game on; the same seed gives the same batches.
