@@ -195,7 +195,10 @@ TEST_F(Launcher, WatchdogRestartsADeadDashboard) {
   c.Get("/__test/stop-serving");
   EXPECT_TRUE(log_has("Dashboard stopped; restarting it", 5s));
   EXPECT_TRUE(testing::wait_until([&] { return answers_version(dashboard_port_); }, 5s));
-  EXPECT_EQ(count_of(log(), fmt::format("Dashboard listening on http://127.0.0.1:{}/", dashboard_port_)), 2u);
+  // The new server may answer a moment before its start line is written.
+  const std::string listening = fmt::format("Dashboard listening on http://127.0.0.1:{}/", dashboard_port_);
+  testing::wait_until([&] { return count_of(log(), listening) >= 2; }, 5s);
+  EXPECT_EQ(count_of(log(), listening), 2u);
   EXPECT_FALSE(contains(log(), "Couldn't restart"));
 }
 
