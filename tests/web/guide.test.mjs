@@ -5,9 +5,8 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { open, ROOT, snap, startApp, startBrowser } from './harness.mjs';
+import { binPath, open, snap, startApp, startBrowser } from './harness.mjs';
 
-const BIN_DIR = process.env.QUENLOW_BIN_DIR ? path.resolve(process.env.QUENLOW_BIN_DIR) : path.join(ROOT, 'build', 'asan');
 const RESOURCE_STEP = new Set([8, 16, 19]);
 const UNKNOWN = 4242424242;
 
@@ -33,7 +32,7 @@ function resourceIdByName(catalog, name) {
 }
 
 function seed(dataDir) {
-  execFileSync(path.join(BIN_DIR, 'quenlow-demo-seed'), ['--scale', 'small'], { env: { ...process.env, HOLLIN_DATA: dataDir }, stdio: 'ignore' });
+  execFileSync(binPath('quenlow-demo-seed'), ['--scale', 'small'], { env: { ...process.env, HOLLIN_DATA: dataDir }, stdio: 'ignore' });
   const catalog = path.join(dataDir, 'catalog');
   ascendKey = resourceIdByName(catalog, 'Ascend Key');
   const researchNames = new Map(readJson(path.join(catalog, 'translations', 'research.json')).filter((t) => t.key === 'research_project_name').map((t) => [String(t.id), t.text]));

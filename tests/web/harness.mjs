@@ -56,8 +56,13 @@ async function answersVersion(url) {
   }
 }
 
+// A built program of the build folder under test (the app, the catalog generator, the demo seeder).
+export function binPath(program) {
+  return path.join(BIN_DIR, program + (process.platform === 'win32' ? '.exe' : ''));
+}
+
 async function launch(program, args, env, logFile) {
-  const exe = path.join(BIN_DIR, program + (process.platform === 'win32' ? '.exe' : ''));
+  const exe = binPath(program);
   if (!fs.existsSync(exe)) return { child: null, reason: `${exe} does not exist (build it first)` };
   const log = fs.openSync(logFile, 'a');
   const child = spawn(exe, args, { env, stdio: ['ignore', log, log], detached: process.platform !== 'win32' });

@@ -5,9 +5,8 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { open, ROOT, snap, startApp, startBrowser } from './harness.mjs';
+import { binPath, open, snap, startApp, startBrowser } from './harness.mjs';
 
-const BIN_DIR = process.env.QUENLOW_BIN_DIR ? path.resolve(process.env.QUENLOW_BIN_DIR) : path.join(ROOT, 'build', 'asan');
 
 let app;
 let browser;
@@ -17,7 +16,7 @@ let next; // { id, name }: the follow-up it unlocks
 // The sample catalog, and an account that completed one mission with a uniquely named follow-up.
 function seed(dataDir) {
   const catalog = path.join(dataDir, 'catalog');
-  execFileSync(path.join(BIN_DIR, 'quenlow-gen-catalog'), ['--out', catalog, '--scale', 'small'], { stdio: 'ignore' });
+  execFileSync(binPath('quenlow-gen-catalog'), ['--out', catalog, '--scale', 'small'], { stdio: 'ignore' });
   const read = (rel) => JSON.parse(fs.readFileSync(path.join(catalog, rel), 'utf8'));
   const missions = read('summary/mission.json');
   const titles = new Map();
