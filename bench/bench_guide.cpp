@@ -3,7 +3,6 @@
 // against later ones.
 //
 //   bench_guide [catalog folder]   (without one, a full-scale sample catalog is generated in a temp folder)
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "app/hl_paths.h"
+#include "lib/bench_folder.h"
 #include "lib/catalog_gen.h"
 #include "lib/modsim.h"
 #include "model/account.h"
@@ -41,18 +41,9 @@ std::vector<int64_t> ids_of(const data::ItemTable& table) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path tmp = fs::temp_directory_path() / fmt::format("quenlow-bench-guide-{}", ::getpid());
-  const fs::path data = tmp / "data";
-  fs::create_directories(data);
-
-  hl_paths::Paths paths = hl_paths::compute(hl_paths::process_inputs());
-  paths.DATA = data;
-  paths.CATALOG = argc > 1 ? fs::path(argv[1]) : data / "catalog";
-  paths.STATE_FILE = data / "state.json";
-  paths.SETTINGS_FILE = data / "settings.json";
-  paths.APP_DIR = tmp / "app";
-  fs::create_directories(paths.APP_DIR / "dashboard");
-  hl_paths::use(paths);
+  auto folder = tools::use_bench_folder("guide", argc > 1 ? fs::path(argv[1]) : fs::path());
+  const fs::path tmp = folder.root;
+  hl_paths::Paths& paths = folder.paths;
 
   const tools::CatalogGenOptions options{tools::CatalogScale::full, 1, "1"};
   if (argc <= 1) {

@@ -3,7 +3,6 @@
 //
 //   bench_missions [catalog folder]   (without one, a full-scale sample catalog is generated in a temp folder)
 #include <httplib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "app/hl_paths.h"
+#include "lib/bench_folder.h"
 #include "lib/catalog_gen.h"
 #include "model/catalog.h"
 #include "server/server.h"
@@ -51,17 +51,9 @@ void write_state(const fs::path& file, const std::vector<int64_t>& ids, size_t d
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path tmp = fs::temp_directory_path() / fmt::format("quenlow-bench-missions-{}", ::getpid());
-  const fs::path data = tmp / "data";
-  fs::create_directories(data);
-
-  hl_paths::Paths paths = hl_paths::compute(hl_paths::process_inputs());
-  paths.DATA = data;
-  paths.CATALOG = argc > 1 ? fs::path(argv[1]) : data / "catalog";
-  paths.STATE_FILE = data / "state.json";
-  paths.APP_DIR = tmp / "app";
-  fs::create_directories(paths.APP_DIR / "dashboard" / "static");
-  hl_paths::use(paths);
+  auto folder = tools::use_bench_folder("missions", argc > 1 ? fs::path(argv[1]) : fs::path());
+  const fs::path tmp = folder.root;
+  hl_paths::Paths& paths = folder.paths;
 
   const tools::CatalogGenOptions options{tools::CatalogScale::full, 1, "1"};
   if (argc <= 1) {

@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 
 #include "app/hl_paths.h"
+#include "lib/bench_folder.h"
 #include "lib/catalog_gen.h"
 #include "model/account.h"
 #include "model/catalog.h"
@@ -79,17 +80,9 @@ uint64_t folder_bytes(const fs::path& dir, size_t& files) {
 int main(int argc, char** argv) {
   const bool pad = !(argc > 1 && std::string(argv[1]) == "--no-pad");
   if (!pad) --argc;
-  const fs::path tmp = fs::temp_directory_path() / fmt::format("quenlow-bench-model-{}", Clock::now().time_since_epoch().count());
-  const fs::path data = tmp / "data";
-  fs::create_directories(data);
-
-  hl_paths::Paths paths = hl_paths::compute(hl_paths::process_inputs());
-  paths.DATA = data;
-  paths.CATALOG = argc > 1 ? fs::path(argv[1]) : data / "catalog";
-  paths.STATE_FILE = data / "state.json";
-  paths.APP_DIR = tmp / "app";
-  fs::create_directories(paths.APP_DIR / "dashboard");
-  hl_paths::use(paths);
+  auto folder = tools::use_bench_folder("model", argc > 1 ? fs::path(argv[1]) : fs::path());
+  const fs::path tmp = folder.root;
+  hl_paths::Paths& paths = folder.paths;
 
   if (argc <= 1) {
     const auto t = Clock::now();
