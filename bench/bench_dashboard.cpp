@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/hl_paths.h"
+#include "base/paths.h"
 #include "server/server.h"
 #include "util/http_server.h"
 
@@ -132,14 +132,14 @@ int main() {
     fmt::print(stderr, "can't bind a loopback port\n");
     return 1;
   }
-  hl_paths::Paths paths = hl_paths::get();
+  paths::Paths paths = paths::get();
   paths.DATA = tmp / "data";
   paths.STATE_FILE = paths.DATA / "state.json";
   paths.SETTINGS_FILE = paths.DATA / "settings.json";
   paths.CATALOG = paths.DATA / "catalog";
   paths.APP_DIR = tmp / "app";
   paths.DASHBOARD_PORT = port;
-  hl_paths::use(paths);
+  paths::use(paths);
   std::thread serving([&] { server->listen_after_bind(); });
 
   if (have_wrk()) load_with_wrk(port, tmp);

@@ -12,7 +12,7 @@
 
 #include <fmt/format.h>
 
-#include "app/hl_paths.h"
+#include "base/paths.h"
 #include "lib/bench_folder.h"
 #include "lib/catalog_gen.h"
 #include "lib/modsim.h"
@@ -43,7 +43,7 @@ std::vector<int64_t> ids_of(const data::ItemTable& table) {
 int main(int argc, char** argv) {
   auto folder = tools::use_bench_folder("guide", argc > 1 ? fs::path(argv[1]) : fs::path());
   const fs::path tmp = folder.root;
-  hl_paths::Paths& paths = folder.paths;
+  paths::Paths& paths = folder.paths;
 
   const tools::CatalogGenOptions options{tools::CatalogScale::full, 1, "1"};
   if (argc <= 1) {
@@ -75,15 +75,16 @@ int main(int argc, char** argv) {
 
   // guide_steps: the first call builds the process's tables; the rest only read them.
   t = Clock::now();
-  Json first = guide::guide_steps(missions.front());
+  const data::Snapshot snap = data::take_snapshot();
+  Json first = guide::guide_steps(snap, missions.front());
   const double first_ms = ms_since(t);
-  const auto tables = guide::tables();
+  const auto tables = guide::tables(*cat);
   size_t lines = 0, steps = 0;
   for (int pass = 1; pass <= 2; ++pass) {
     lines = steps = 0;
     t = Clock::now();
     for (int64_t mid : missions) {
-      const Json help = guide::guide_steps(mid);
+      const Json help = guide::guide_steps(snap, mid);
       steps += help.size();
       for (const Json& s : help) lines += s.size();
     }
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
                missions.size(), steps, lines, total, total / static_cast<double>(missions.size()));
   }
   fmt::print("guide_steps first call (tables built): {:.1f} ms; tables object unchanged after all calls: {}\n",
-             first_ms, guide::tables() == tables ? "yes" : "no");
+             first_ms, guide::tables(*cat) == tables ? "yes" : "no");
 
   // resource_help: node sizes are read from system files on first ask and kept for 64 resources.
   for (int pass = 1; pass <= 2; ++pass) {
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
     t = Clock::now();
     for (int64_t rid : resources) {
       const auto one = Clock::now();
-      const Json help = guide::resource_help(rid, 1e6);
+      const Json help = guide::resource_help(snap, rid, 1e6);
       slowest = std::max(slowest, ms_since(one));
       tips += help["tips"].size();
     }
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
     std::vector<double> times;
     for (int i = 0; i < 50; ++i) {
       t = Clock::now();
-      (void)guide::resource_help(parsteel, 1e9);
+      (void)guide::resource_help(snap, parsteel, 1e9);
       times.push_back(ms_since(t));
     }
     std::sort(times.begin(), times.end());
@@ -123,13 +124,13 @@ int main(int argc, char** argv) {
   }
 
   t = Clock::now();
-  const Json path = guide::research_path("Rapid Ascension", true);
+  const Json path = guide::research_path(snap, "Rapid Ascension", true);
   fmt::print("research_path(Rapid Ascension, with help): {:.2f} ms, {} steps\n", ms_since(t),
              path.is_object() ? path["steps"].size() : 0);
   std::vector<double> paths_ms;
   for (int64_t rid : ids_of(cat->research)) {
     t = Clock::now();
-    (void)guide::research_path(rid, true);
+    (void)guide::research_path(snap, rid, true);
     paths_ms.push_back(ms_since(t));
   }
   std::sort(paths_ms.begin(), paths_ms.end());

@@ -13,7 +13,7 @@
 
 #include <fmt/format.h>
 
-#include "app/hl_paths.h"
+#include "base/paths.h"
 #include "lib/bench_folder.h"
 #include "lib/catalog_gen.h"
 #include "model/catalog.h"
@@ -53,7 +53,7 @@ void write_state(const fs::path& file, const std::vector<int64_t>& ids, size_t d
 int main(int argc, char** argv) {
   auto folder = tools::use_bench_folder("missions", argc > 1 ? fs::path(argv[1]) : fs::path());
   const fs::path tmp = folder.root;
-  hl_paths::Paths& paths = folder.paths;
+  paths::Paths& paths = folder.paths;
 
   const tools::CatalogGenOptions options{tools::CatalogScale::full, 1, "1"};
   if (argc <= 1) {
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
              ms_since(t));
 
   t = Clock::now();
-  auto list = data::mission_list();
+  auto list = data::mission_list(data::take_snapshot());
   fmt::print("first mission_list (with per-catalog facts): {:.1f} ms, {} rows, {} KB as JSON\n", ms_since(t),
              (*list)["missions"].size(), json::compact(*list).size() / 1024);
 
@@ -79,12 +79,13 @@ int main(int argc, char** argv) {
   for (int i = 1; i <= 15; ++i) {
     write_state(paths.STATE_FILE, ids, ids.size() * 2 / 5 + static_cast<size_t>(i), i);
     t = Clock::now();
-    list = data::mission_list();
+    list = data::mission_list(data::take_snapshot());
     cold.push_back(ms_since(t));
   }
+  const data::Snapshot snap = data::take_snapshot();
   for (int i = 0; i < 15; ++i) {
     t = Clock::now();
-    const Json fresh = data::_mission_list(0, 3);
+    const Json fresh = data::_mission_list(snap, data::progression(snap), 0, 3);
     uncached.push_back(ms_since(t));
   }
   fmt::print("cold mission_list after a sync: median {:.1f} ms (min {:.1f}, max {:.1f}; target <= 50 ms)\n",
@@ -92,14 +93,14 @@ int main(int argc, char** argv) {
   fmt::print("_mission_list alone (state already read): median {:.1f} ms\n", median(uncached));
 
   constexpr int kCached = 5000;
-  data::mission_list();
+  data::mission_list(data::take_snapshot());
   t = Clock::now();
-  for (int i = 0; i < kCached; ++i) list = data::mission_list();
+  for (int i = 0; i < kCached; ++i) list = data::mission_list(data::take_snapshot());
   const double cached_us = ms_since(t) * 1000.0 / kCached;
-  fmt::print("cached mission_list: {:.1f} us per call (target <= 1 ms)\n", cached_us);
+  fmt::print("snapshot + cached mission_list: {:.1f} us per call (target <= 1 ms)\n", cached_us);
 
   t = Clock::now();
-  for (int i = 0; i < 20; ++i) (void)data::mission_detail(ids[static_cast<size_t>(i) * 7 % ids.size()]);
+  for (int i = 0; i < 20; ++i) (void)data::mission_detail(snap, ids[static_cast<size_t>(i) * 7 % ids.size()]);
   fmt::print("mission_detail: {:.2f} ms per call\n", ms_since(t) / 20);
 
   // Over HTTP through the real router.
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
   server::mount(*server);
   const int port = server->bind_to_any_port("127.0.0.1");
   paths.DASHBOARD_PORT = port;  // the server only answers requests addressed to its own port
-  hl_paths::use(paths);
+  paths::use(paths);
   std::thread serving([&] { server->listen_after_bind(); });
   while (!server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   {

@@ -1,5 +1,5 @@
 // Catalog model figures at full scale: build time (twice), resident memory after the build, and
-// the per-request cost of memo_key plus a cached view lookup.
+// the per-request cost of a snapshot plus a cached view lookup.
 //
 //   bench_model [--no-pad | catalog folder]
 //
@@ -17,12 +17,12 @@
 
 #include <fmt/format.h>
 
-#include "app/hl_paths.h"
+#include "base/paths.h"
 #include "lib/bench_folder.h"
 #include "lib/catalog_gen.h"
 #include "model/account.h"
 #include "model/catalog.h"
-#include "model/view_cache.h"
+#include "views/view_cache.h"
 #include "util/files.h"
 
 namespace fs = std::filesystem;
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   if (!pad) --argc;
   auto folder = tools::use_bench_folder("model", argc > 1 ? fs::path(argv[1]) : fs::path());
   const fs::path tmp = folder.root;
-  hl_paths::Paths& paths = folder.paths;
+  paths::Paths& paths = folder.paths;
 
   if (argc <= 1) {
     const auto t = Clock::now();
@@ -126,13 +126,13 @@ int main(int argc, char** argv) {
   files::write_atomic(paths.STATE_FILE, json::compact(state));
 
   data::ViewCache<Json> view;
-  auto request = [&] { return view.get(data::memo_key("bench"), [] { return Json("computed"); }); };
+  auto request = [&] { return view.get(data::memo_key(data::take_snapshot(), "bench"), [] { return Json("computed"); }); };
   request();
   constexpr int kRequests = 200000;
   auto t = Clock::now();
   double cpu = cpu_ms();
   for (int i = 0; i < kRequests; ++i) request();
-  fmt::print("memo_key + cached lookup: {:.2f} us wall, {:.2f} us CPU per request (1 thread)\n",
+  fmt::print("snapshot + cached lookup: {:.2f} us wall, {:.2f} us CPU per request (1 thread)\n",
              ms_since(t) * 1000.0 / kRequests, (cpu_ms() - cpu) * 1000.0 / kRequests);
 
   t = Clock::now();
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
       for (int i = 0; i < kRequests / 4; ++i) request();
     });
   for (auto& th : threads) th.join();
-  fmt::print("memo_key + cached lookup: {:.2f} us wall, {:.2f} us CPU per request (4 threads)\n",
+  fmt::print("snapshot + cached lookup: {:.2f} us wall, {:.2f} us CPU per request (4 threads)\n",
              ms_since(t) * 1000.0 / kRequests, (cpu_ms() - cpu) * 1000.0 / kRequests);
 
   std::error_code ec;

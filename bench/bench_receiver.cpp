@@ -11,7 +11,7 @@
 #include <random>
 #include <thread>
 
-#include "app/hl_paths.h"
+#include "base/paths.h"
 #include "lib/modsim.h"
 #include "receiver/receiver.h"
 #include "util/http_server.h"
@@ -45,12 +45,12 @@ size_t stored_records(httplib::Client& c) {
 int main() {
   const fs::path data = fs::temp_directory_path() / fmt::format("quenlow-bench-receiver-{}", std::random_device{}());
   fs::create_directories(data);
-  quenlow::hl_paths::Inputs in = quenlow::hl_paths::process_inputs();
+  quenlow::paths::Inputs in = quenlow::paths::process_inputs();
   in.env = [&](const char* name) -> std::optional<std::string> {
     if (std::string(name) == "HOLLIN_DATA") return data.string();
     return std::nullopt;
   };
-  quenlow::hl_paths::use(quenlow::hl_paths::compute(in));
+  quenlow::paths::use(quenlow::paths::compute(in));
 
   const std::string token = "bench-token";
   quenlow::receiver::set_token(token);

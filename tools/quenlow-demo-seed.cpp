@@ -8,7 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/hl_paths.h"
+#include "base/paths.h"
+#include "base/settings.h"
 #include "lib/catalog_gen.h"
 #include "lib/modsim.h"
 #include "receiver/state_store.h"
@@ -36,8 +37,8 @@ int main(int argc, char** argv) {
   }
 
   try {
-    hl_paths::ensure_data_dir();
-    const auto& paths = hl_paths::get();
+    paths::ensure_data_dir();
+    const auto& paths = paths::get();
     if (!std::filesystem::exists(paths.CATALOG / "version.txt")) {
       fmt::print("Writing the sample catalog into {}\n", paths.CATALOG.string());
       const auto stats = tools::generate_catalog_local_stats(paths.CATALOG, catalog_options);
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
       receiver::ingest(sim.login_dump(5000), "/", nullptr, clock::iso_utc_now());
       for (int i = 0; i < batches; ++i) receiver::ingest(sim.incremental(20), "/", nullptr, clock::iso_utc_now());
     }
-    fmt::print("Token for the mod: {}\n", hl_paths::token());
+    fmt::print("Token for the mod: {}\n", settings::sync_token());
   } catch (const std::exception& e) {
     fmt::print(stderr, "Couldn't seed the demo data folder: {}\n", e.what());
     return 1;

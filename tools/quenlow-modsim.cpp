@@ -13,6 +13,7 @@
 
 #include "lib/modsim.h"
 #include "util/files.h"
+#include "util/text.h"
 
 namespace {
 
@@ -58,11 +59,6 @@ bool parse(int argc, char** argv, Args& a) {
   return true;
 }
 
-std::string trim(std::string s) {
-  const auto b = s.find_first_not_of(" \t\r\n");
-  const auto e = s.find_last_not_of(" \t\r\n");
-  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-}
 
 }  // namespace
 
@@ -78,7 +74,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "can't read token.txt in %s\n", a.data_dir.c_str());
       return 2;
     }
-    a.token = trim(*text);
+    a.token = quenlow::text::trim(*text);
   }
   // "http://host:port/path" -> base "http://host:port" and the path.
   const auto scheme = a.url.find("://");

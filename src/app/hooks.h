@@ -14,7 +14,7 @@
 #include "platform/process.h"
 #include "util/json.h"
 
-namespace quenlow::vrk_app {
+namespace quenlow::launcher {
 
 // What the tray icon calls back into.
 struct TrayCallbacks {
@@ -84,4 +84,4 @@ struct Hooks {
 // The hooks of this program: defaults, plus every feature wired in so far.
 Hooks make_hooks();
 
-}  // namespace quenlow::vrk_app
+}  // namespace quenlow::launcher

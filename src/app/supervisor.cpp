@@ -1,4 +1,5 @@
 #include "app/supervisor.h"
+#include "base/settings.h"
 
 #include <spdlog/spdlog.h>
 
@@ -7,12 +8,12 @@
 #include <system_error>
 #include <thread>
 
-#include "app/crash.h"
-#include "app/hl_paths.h"
+#include "base/crash.h"
+#include "base/paths.h"
 #include "platform/net.h"
 #include "util/http_server.h"
 
-namespace quenlow::vrk_app {
+namespace quenlow::launcher {
 
 void StopEvent::set() {
   {
@@ -122,7 +123,7 @@ std::vector<std::string> Supervisor::watchdog_round() {
     tray->warn(warning);
     if (warning) {
       // "dashboard stopped" gives "The dashboard stopped and couldn't restart. ..."
-      tray->notify(fmt::format("{} needs a restart", hl_paths::APP_NAME),
+      tray->notify(fmt::format("{} needs a restart", paths::APP_NAME),
                    fmt::format("The {} and couldn't restart. Quit from the tray icon and open the app again.",
                                *warning));
     }
@@ -145,16 +146,16 @@ void Supervisor::watch_window_round() {
   const bool open = hooks_.running_pid().has_value();
   Tray* tray = tray_.load();
   if (window_was_open_ && !open && tray) {
-    const Json settings = hl_paths::settings();
+    const Json settings = settings::load();
     const auto shown = settings.find("tray_hint_shown");
     if (shown == settings.end() || *shown != true) {
-      tray->notify(fmt::format("{} is still running", hl_paths::APP_NAME),
+      tray->notify(fmt::format("{} is still running", paths::APP_NAME),
                    "It keeps syncing the game in the background. Click the tray icon to open it, or right-click "
                    "it and choose Quit to stop.");
-      hl_paths::save_settings(Json{{"tray_hint_shown", true}});
+      settings::save(Json{{"tray_hint_shown", true}});
     }
   }
   window_was_open_ = open;
 }
 
-}  // namespace quenlow::vrk_app
+}  // namespace quenlow::launcher

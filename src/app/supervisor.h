@@ -16,7 +16,7 @@
 
 #include "app/hooks.h"
 
-namespace quenlow::vrk_app {
+namespace quenlow::launcher {
 
 // A process-wide event: once set it stays set; waiters wake at once.
 class StopEvent {
@@ -96,4 +96,4 @@ class Supervisor {
   bool window_was_open_ = false;             // window watch thread only
 };
 
-}  // namespace quenlow::vrk_app
+}  // namespace quenlow::launcher

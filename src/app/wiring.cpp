@@ -1,15 +1,14 @@
 // Where the launcher's hooks meet the features that exist so far.
 #include <spdlog/spdlog.h>
 
-#include "app/hl_paths.h"
+#include "base/paths.h"
+#include "base/settings.h"
 #include "app/hooks.h"
 #include "model/catalog.h"
-#include "views/guide.h"
 
-namespace quenlow::vrk_app {
+namespace quenlow::launcher {
 
 Hooks make_hooks() {
-  guide::install();
   Hooks h;
   h.window_main = [](const std::string& url) {
     spdlog::info("The app window is not available on this platform; open {} in a browser", url);
@@ -19,10 +18,10 @@ Hooks make_hooks() {
     spdlog::info("The in-game overlay is not available on this platform");
     return 0;
   };
-  h.prefs_get = [] { return hl_paths::settings(); };
-  h.prefs_save = [](const Json& changes) { hl_paths::save_settings(changes); };
+  h.prefs_get = [] { return settings::load(); };
+  h.prefs_save = [](const Json& changes) { settings::save(changes); };
   h.load_catalog = [] { data::catalog(); };
   return h;
 }
 
-}  // namespace quenlow::vrk_app
+}  // namespace quenlow::launcher

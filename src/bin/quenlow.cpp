@@ -1,3 +1,3 @@
-#include "app/vrk_app.h"
+#include "app/launcher.h"
 
-int main(int argc, char** argv) { return quenlow::vrk_app::main(argc, argv); }
+int main(int argc, char** argv) { return quenlow::launcher::main(argc, argv); }

@@ -1,4 +1,5 @@
 #include "catalog/fetch_catalog.h"
+#include "base/settings.h"
 
 #include <fmt/format.h>
 
@@ -12,22 +13,17 @@
 #include <set>
 #include <thread>
 
-#include "app/hl_paths.h"
+#include "base/paths.h"
 #include "platform/system.h"
 #include "util/files.h"
 #include "util/http_client.h"
 #include "util/json.h"
+#include "util/text.h"
 
 namespace quenlow::fetch_catalog {
 
 namespace {
 
-std::string trim(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t\r\n\f\v");
-  if (first == std::string_view::npos) return {};
-  const auto last = s.find_last_not_of(" \t\r\n\f\v");
-  return std::string(s.substr(first, last - first + 1));
-}
 
 // Each worker keeps one connection and reuses it while the host stays the same. A plain pointer,
 // closed by close_connection before the thread ends: a thread_local with a destructor is unsafe
@@ -89,13 +85,13 @@ std::string strip_trailing_slashes(std::string base) {
 
 std::string catalog_base() {
   std::string base;
-  if (auto env = platform::env("HL_CATALOG_BASE"); env && !trim(*env).empty()) {
-    base = trim(*env);
+  if (auto env = platform::env("HL_CATALOG_BASE"); env && !text::trim(*env).empty()) {
+    base = text::trim(*env);
   } else {
-    const Json settings = hl_paths::settings();
+    const Json settings = settings::load();
     if (auto it = settings.find("catalog_base");
-        it != settings.end() && it->is_string() && !trim(it->get<std::string>()).empty())
-      base = trim(it->get<std::string>());
+        it != settings.end() && it->is_string() && !text::trim(it->get<std::string>()).empty())
+      base = text::trim(it->get<std::string>());
     else
       base = std::string(DEFAULT_CATALOG_BASE);
   }
@@ -208,7 +204,7 @@ std::vector<std::string> run(const Options& options) {
     ~CloseConnection() { close_connection(); }
   } close_at_end;
   const Progress say = options.progress ? options.progress : Progress(print_line);
-  const fs::path dir = options.catalog_dir.empty() ? hl_paths::get().CATALOG : options.catalog_dir;
+  const fs::path dir = options.catalog_dir.empty() ? paths::get().CATALOG : options.catalog_dir;
   std::string base = options.base.empty() ? catalog_base() : strip_trailing_slashes(options.base);
   http_client::parse_url(base);
 
@@ -220,9 +216,9 @@ std::vector<std::string> run(const Options& options) {
   }
 
   fs::create_directories(dir);
-  const std::string remote = trim(get(base + "/version.txt", options.retry));
+  const std::string remote = text::trim(get(base + "/version.txt", options.retry));
   const std::optional<std::string> local_text = files::read(dir / "version.txt");
-  const bool fresh = options.force || !local_text || trim(*local_text) != remote;
+  const bool fresh = options.force || !local_text || text::trim(*local_text) != remote;
   say(fmt::format("catalog version {} ({})", remote, fresh ? "new" : "unchanged"));
 
   const std::string query = "?version=" + http_client::encode_query_value(remote);

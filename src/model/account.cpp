@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "app/hl_paths.h"
+#include "base/paths.h"
 #include "platform/files.h"
 #include "model/catalog.h"
 #include "util/files.h"
@@ -18,44 +18,17 @@ namespace {
 
 std::atomic<uint64_t> next_identity{1};
 
-uint64_t new_identity() { return next_identity++; }
-
-// What decides whether state.json must be read again. The file's time alone misses a second
-// replace within the file system's time granularity (a few milliseconds), so the size counts too.
-struct FileStamp {
-  bool exists = false;
-  int64_t mtime = 0;
-  uintmax_t size = 0;
-  bool operator==(const FileStamp&) const = default;
-};
-
-FileStamp stamp_of(const fs::path& path) {
-  const auto t = platform::file_mtime_ns(path);
-  if (!t) return {};
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  if (ec) return {};
-  return {true, *t, size};
-}
-
 struct StateCache {
   std::mutex mutex;  // guards every member below; held while a changed file is parsed
   fs::path path;
   bool loaded = false;
-  FileStamp stamp;
+  files::Stamp stamp;
   StateRef ref;
 };
 
 StateCache& state_cache() {
   static StateCache c;
   return c;
-}
-
-thread_local const UserScope::Values* t_scope = nullptr;
-
-std::shared_ptr<const Json> empty_list() {
-  static const auto e = std::make_shared<const Json>(Json::array());
-  return e;
 }
 
 StateRef empty_state() {
@@ -67,14 +40,15 @@ StateRef empty_state() {
 
 }  // namespace
 
+uint64_t new_identity() { return next_identity++; }
+
 int64_t file_mtime(const fs::path& path) { return platform::file_mtime_ns(path).value_or(0); }
 
 StateRef State::current() {
-  if (t_scope) return t_scope->state;
   auto& c = state_cache();
-  const fs::path& path = hl_paths::get().STATE_FILE;
+  const fs::path& path = paths::get().STATE_FILE;
   std::lock_guard lock(c.mutex);
-  FileStamp stamp = stamp_of(path);
+  files::Stamp stamp = files::stamp(path);
   if (c.loaded && c.stamp == stamp && c.path.native() == path.native()) return c.ref;
 
   StateRef fresh;
@@ -108,24 +82,6 @@ Json synced_at() {
   auto it = state->find("updated_at");
   return it == state->end() ? Json() : *it;
 }
-
-UserScope::UserScope(std::shared_ptr<const Json> state, std::shared_ptr<const Json> history,
-                     std::shared_ptr<const Json> gates)
-    : outer_(t_scope) {
-  if (!state) throw std::invalid_argument("for_user needs a state");
-  values_.active = true;
-  values_.state = {std::move(state), new_identity()};
-  values_.history = {history ? std::move(history) : empty_list(), new_identity()};
-  values_.gates = {gates ? std::move(gates) : empty_list(), new_identity()};
-  t_scope = &values_;
-}
-
-UserScope::~UserScope() { t_scope = outer_; }
-
-std::shared_ptr<const Json> user_history() { return t_scope ? t_scope->history.json : nullptr; }
-std::shared_ptr<const Json> user_gates() { return t_scope ? t_scope->gates.json : nullptr; }
-uint64_t user_history_identity() { return t_scope ? t_scope->history.identity : 0; }
-uint64_t user_gates_identity() { return t_scope ? t_scope->gates.identity : 0; }
 
 std::unordered_set<int64_t> _ids(const Json& state, std::string_view type, std::string_view field) {
   std::unordered_set<int64_t> out;

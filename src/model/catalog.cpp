@@ -7,10 +7,11 @@
 #include <stdexcept>
 #include <thread>
 
-#include "app/hl_paths.h"
+#include "base/paths.h"
 #include "model/detail_parse.h"
 #include "model/tables.h"
 #include "util/files.h"
+#include "util/text.h"
 
 namespace quenlow::data {
 
@@ -20,13 +21,6 @@ namespace {
 
 std::atomic<uint64_t> next_generation{1};
 
-std::string trim(std::string_view s) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
-  size_t b = 0, e = s.size();
-  while (b < e && blank(s[b])) ++b;
-  while (e > b && blank(s[e - 1])) --e;
-  return std::string(s.substr(b, e - b));
-}
 
 bool blank_text(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c) != 0; });
@@ -182,7 +176,7 @@ NameMap translation_lookup(const Json& table, std::string_view key) {
 CatalogPtr build_catalog(const fs::path& dir, unsigned threads) {
   auto cat = std::make_shared<Catalog>();
   cat->dir = dir;
-  cat->version = trim(read_required(dir / "version.txt"));
+  cat->version = text::trim(read_required(dir / "version.txt"));
 
   const fs::path tr = dir / "translations";
   cat->mission_titles = translation_lookup(read_array(tr / "mission_titles.json"), "");
@@ -272,7 +266,7 @@ CatalogPtr catalog() {
   lock.unlock();
 
   try {
-    CatalogPtr built = build_catalog(hl_paths::get().CATALOG);
+    CatalogPtr built = build_catalog(paths::get().CATALOG);
     lock.lock();
     if (m.epoch == epoch) {
       m.current = built;

@@ -80,27 +80,12 @@ int64_t mission_level(const Catalog& cat, int64_t mission_id) {
   return best;
 }
 
-int64_t mission_level(int64_t mission_id) { return mission_level(*catalog(), mission_id); }
 
 Json mission_steps(const Catalog& cat, int64_t mission_id) {
   Json steps = Json::array();
   const Json* detail = cat.detail(mission_id);
   if (!detail) return steps;
-  const Json& tasks = member(*detail, "tasks");
-  if (!tasks.is_object()) return steps;
-
-  std::deque<Json> queue{member(*detail, "first_task_id")};
-  std::unordered_set<std::string> seen;
-  while (!queue.empty()) {
-    const Json id = std::move(queue.front());
-    queue.pop_front();
-    if (id.is_null()) continue;
-    const std::string key = id_text(id);
-    if (key.empty() || seen.count(key)) continue;
-    auto found = tasks.find(key);
-    if (found == tasks.end()) continue;
-    seen.insert(key);
-    const Json& task = *found;
+  each_task(*detail, [&](const std::string& key, const Json& task) {
     const Json& attrs = attributes_of(task);
     const Json& type = member(task, "type");
     const auto type_n = as_int(type);
@@ -137,13 +122,29 @@ Json mission_steps(const Catalog& cat, int64_t mission_id) {
     }
 
     steps.push_back(std::move(step));
-    if (next.is_array())
-      for (const auto& n : next) queue.push_back(n);
-  }
+  });
   return steps;
 }
 
-Json mission_steps(int64_t mission_id) { return mission_steps(*catalog(), mission_id); }
+void each_task(const Json& detail, const std::function<void(const std::string& key, const Json& task)>& visit) {
+  const Json& tasks = member(detail, "tasks");
+  if (!tasks.is_object()) return;
+  std::deque<Json> queue{member(detail, "first_task_id")};
+  std::unordered_set<std::string> seen;
+  while (!queue.empty()) {
+    const Json id = std::move(queue.front());
+    queue.pop_front();
+    if (id.is_null()) continue;
+    const std::string key = id_text(id);
+    if (key.empty() || seen.count(key)) continue;
+    auto found = tasks.find(key);
+    if (found == tasks.end()) continue;
+    seen.insert(key);
+    visit(key, *found);
+    if (const Json& next = member(*found, "next_steps"); next.is_array())
+      for (const auto& n : next) queue.push_back(n);
+  }
+}
 
 void set_warp_hooks(WarpHooks h) {
   std::lock_guard lock(hooks_mutex);
@@ -179,7 +180,5 @@ std::optional<std::string> warp_note(const Catalog& cat, int64_t mission_id) {
   text += " Officer warp bonuses aren't counted; see the Ships tab.";
   return text;
 }
-
-std::optional<std::string> warp_note(int64_t mission_id) { return warp_note(*catalog(), mission_id); }
 
 }  // namespace quenlow::data

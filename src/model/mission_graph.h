@@ -16,13 +16,15 @@ namespace quenlow::data {
 // systems' levels and its build/upgrade tasks' levels; without any candidate, its tasks' target
 // systems' levels. Throws std::out_of_range for an id that is not in the mission summary.
 int64_t mission_level(const Catalog& cat, int64_t mission_id);
-int64_t mission_level(int64_t mission_id);
 
 // The steps of the mission's task graph in breadth-first order, each reachable task once
 // (loops are safe): `text`, `kind`, `system`, `branch`, and when known `enemy_strength`,
 // `hostile_level`, `building`. An empty array for a mission without a detail file.
 Json mission_steps(const Catalog& cat, int64_t mission_id);
-Json mission_steps(int64_t mission_id);
+
+// Visits each task of a mission detail that can be reached from `first_task_id`, once, breadth-first
+// along `next_steps`; `key` is the task's id as text. The order every per-step list follows.
+void each_task(const Json& detail, const std::function<void(const std::string& key, const Json& task)>& visit);
 
 // What the warp warning asks of the ship warp feature. Until that feature is wired in, `best`
 // gives nothing and so no warning is shown.
@@ -39,6 +41,5 @@ void set_warp_hooks(WarpHooks hooks);
 // The warning shown when finishing the mission needs more warp than the player's longest-range
 // ship has, or nothing.
 std::optional<std::string> warp_note(const Catalog& cat, int64_t mission_id);
-std::optional<std::string> warp_note(int64_t mission_id);
 
 }  // namespace quenlow::data

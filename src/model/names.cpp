@@ -1,4 +1,5 @@
 #include "model/names.h"
+#include "util/text.h"
 
 #include <fmt/format.h>
 
@@ -6,13 +7,6 @@ namespace quenlow::data {
 
 namespace {
 
-std::string trimmed(const std::string& s) {
-  const char* blanks = " \t\r\n\f\v";
-  const size_t b = s.find_first_not_of(blanks);
-  if (b == std::string::npos) return {};
-  const size_t e = s.find_last_not_of(blanks);
-  return s.substr(b, e - b + 1);
-}
 
 const std::string* find_name(const NameMap& names, const std::string& key) {
   auto it = names.find(key);
@@ -75,31 +69,28 @@ Json system_label(const Catalog& cat, const Json& system_id) {
   return nullptr;
 }
 
-Json system_label(const Json& system_id) { return system_label(*catalog(), system_id); }
 
 std::string mission_name(const Catalog& cat, int64_t mission_id) {
   if (const std::string* name = find_name(cat.mission_titles, std::to_string(mission_id))) return *name;
   return fmt::format("Mission {}", mission_id);
 }
 
-std::string mission_name(int64_t mission_id) { return mission_name(*catalog(), mission_id); }
 
 std::string building_name(const Catalog& cat, int64_t building_id) {
   if (const std::string* name = find_name(cat.building_names, std::to_string(building_id))) {
-    std::string t = trimmed(*name);
+    std::string t = text::trim(*name);
     if (!t.empty()) return t;
   }
   return fmt::format("Building {}", building_id);
 }
 
-std::string building_name(int64_t building_id) { return building_name(*catalog(), building_id); }
 
 std::string building_name(const Catalog& cat, const Json& building_id) {
   if (auto id = as_int(building_id)) return building_name(cat, *id);
   if (building_id.is_string()) {
     const std::string& key = building_id.get_ref<const std::string&>();
     if (const std::string* name = find_name(cat.building_names, key)) {
-      std::string t = trimmed(*name);
+      std::string t = text::trim(*name);
       if (!t.empty()) return t;
     }
     return "Building " + key;
@@ -118,9 +109,5 @@ std::string research_name(const Catalog& cat, int64_t id) {
 }
 std::string ship_name(const Catalog& cat, int64_t id) { return loca_name(cat.ships, cat.ship_names, id, "Ship"); }
 
-std::string resource_name(int64_t id) { return resource_name(*catalog(), id); }
-std::string officer_name(int64_t id) { return officer_name(*catalog(), id); }
-std::string research_name(int64_t id) { return research_name(*catalog(), id); }
-std::string ship_name(int64_t id) { return ship_name(*catalog(), id); }
 
 }  // namespace quenlow::data

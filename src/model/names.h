@@ -1,6 +1,5 @@
 // Names and labels of catalog items, with the fallbacks used when the translations lack them.
-// Each lookup comes in two forms: over a catalog the caller holds (cheap, for loops), and over
-// the process's catalog().
+// Each lookup is over a catalog the caller holds.
 #pragma once
 
 #include <cstdint>
@@ -17,15 +16,12 @@ namespace quenlow::data {
 // that is not in the summary) and `deep_space` (false when missing).
 Json system_label(const Catalog& cat, const Json& system_id);
 Json system_label(const Catalog& cat, std::optional<int64_t> system_id);
-Json system_label(const Json& system_id);
 
 // The mission's title, or "Mission " and the id.
 std::string mission_name(const Catalog& cat, int64_t mission_id);
-std::string mission_name(int64_t mission_id);
 
 // The building's name trimmed, or "Building " and the id when missing or blank.
 std::string building_name(const Catalog& cat, int64_t building_id);
-std::string building_name(int64_t building_id);
 // Same, for an id as found in the catalog's JSON (a number or its text).
 std::string building_name(const Catalog& cat, const Json& building_id);
 
@@ -34,10 +30,6 @@ std::string resource_name(const Catalog& cat, int64_t resource_id);
 std::string officer_name(const Catalog& cat, int64_t officer_id);
 std::string research_name(const Catalog& cat, int64_t research_id);
 std::string ship_name(const Catalog& cat, int64_t hull_id);  // the ship summary is keyed by hull
-std::string resource_name(int64_t resource_id);
-std::string officer_name(int64_t officer_id);
-std::string research_name(int64_t research_id);
-std::string ship_name(int64_t hull_id);
 
 // A number from the catalog's JSON as text: whole numbers in decimal, other numbers in their
 // shortest form, text unchanged, anything else as compact JSON.

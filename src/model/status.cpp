@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "app/hl_paths.h"
+#include "base/paths.h"
 #include "model/account.h"
 #include "model/catalog.h"
 #include "util/files.h"
@@ -10,7 +10,7 @@
 namespace quenlow::data {
 
 Json status() {
-  const auto& paths = hl_paths::get();
+  const auto& paths = paths::get();
   Json out = Json::object();
   out["synced_at"] = synced_at();
   try {
@@ -18,7 +18,7 @@ Json status() {
   } catch (const std::exception&) {
     out["catalog_version"] = nullptr;
   }
-  out["app_version"] = std::string(hl_paths::VERSION);
+  out["app_version"] = std::string(paths::VERSION);
   out["data_dir"] = files::utf8(paths.DATA);
   std::error_code ec;
   out["has_state"] = std::filesystem::exists(paths.STATE_FILE, ec);

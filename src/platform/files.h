@@ -5,9 +5,19 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quenlow::platform {
+
+// Paths as UTF-8 text and back, the same on every platform (Windows paths are UTF-16 inside).
+inline std::string utf8(const std::filesystem::path& path) {
+  const std::u8string s = path.u8string();
+  return std::string(s.begin(), s.end());
+}
+inline std::filesystem::path from_utf8(std::string_view text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
 
 // Creates or truncates `path`, writes `data` and flushes it to the disk. Throws std::system_error.
 void write_file_durable(const std::filesystem::path& path, std::string_view data);

@@ -4,7 +4,6 @@
 
 #include "platform/files.h"
 #include "platform/utf16_win32.h"
-#include "util/files.h"
 
 namespace quenlow::platform {
 
@@ -14,7 +13,7 @@ namespace {
 
 [[noreturn]] void fail(const std::string& what, const fs::path& path) {
   const DWORD code = GetLastError();
-  throw std::system_error(static_cast<int>(code), std::system_category(), what + " " + files::utf8(path));
+  throw std::system_error(static_cast<int>(code), std::system_category(), what + " " + utf8(path));
 }
 
 struct Handle {

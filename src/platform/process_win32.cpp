@@ -8,7 +8,7 @@
 #include "platform/process.h"
 #include "platform/threads.h"
 #include "platform/utf16_win32.h"
-#include "util/files.h"
+#include "platform/files.h"
 
 namespace quenlow::platform {
 

@@ -3,12 +3,12 @@
 
 #include "platform/startup_folder.h"
 #include "platform/system.h"
-#include "util/files.h"
+#include "platform/files.h"
 
 namespace quenlow::platform {
 
 std::filesystem::path startup_folder() {
-  if (auto dir = env("HL_STARTUP_DIR"); dir && !dir->empty()) return files::from_utf8(*dir);
+  if (auto dir = env("HL_STARTUP_DIR"); dir && !dir->empty()) return from_utf8(*dir);
   PWSTR path = nullptr;
   std::filesystem::path out;
   if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Startup, KF_FLAG_DEFAULT, nullptr, &path)) && path)
@@ -16,7 +16,7 @@ std::filesystem::path startup_folder() {
   CoTaskMemFree(path);
   if (out.empty())
     if (auto appdata = env("APPDATA"); appdata && !appdata->empty())
-      out = files::from_utf8(*appdata) / "Microsoft" / "Windows" / "Start Menu" / "Programs" / "Startup";
+      out = from_utf8(*appdata) / "Microsoft" / "Windows" / "Start Menu" / "Programs" / "Startup";
   return out;
 }
 

@@ -45,18 +45,6 @@ std::optional<size_t> linear_find(const Json& object, const std::string& key) {
   return std::nullopt;
 }
 
-bool truthy(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::boolean: return v.get<bool>();
-    case Json::value_t::number_integer: return v.get<int64_t>() != 0;
-    case Json::value_t::number_unsigned: return v.get<uint64_t>() != 0;
-    case Json::value_t::number_float: return v.get<double>() != 0.0;
-    case Json::value_t::string: return !v.get_ref<const std::string&>().empty();
-    case Json::value_t::array:
-    case Json::value_t::object: return !v.empty();
-    default: return false;
-  }
-}
 
 // The member `name` of an object, created with `init` when absent.
 Json& member(Json& object, const std::string& name, Json init) {
@@ -168,7 +156,7 @@ class Merger {
     Json& list = member(other_, type, Json::array());
     const bool battle = type == "battlelog";
     // States written before slimming existed hold unmarked, full battle records.
-    if (!list.empty() && !(list[0].is_object() && truthy(list[0].value("_slim", Json())))) {
+    if (!list.empty() && !(list[0].is_object() && json::truthy(list[0].value("_slim", Json())))) {
       for (Json& old : list) {
         if (!old.is_object()) continue;
         if (battle) slim_battle(old);
@@ -299,7 +287,7 @@ bool convert_unslimmed(const std::string& type, Json& list) {
   if (!list.is_array()) return false;
   bool any = false;
   for (Json& old : list) {
-    if (!old.is_object() || truthy(old.value("_slim", Json()))) continue;
+    if (!old.is_object() || json::truthy(old.value("_slim", Json()))) continue;
     if (type == "battlelog") slim_battle(old);
     old["_slim"] = 1;
     any = true;

@@ -1,6 +1,7 @@
 // The receiver's HTTP side: token check, body, log + merge through the state store, and the
 // standalone program.
 #include "receiver/receiver.h"
+#include "base/settings.h"
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
@@ -11,7 +12,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "app/hl_paths.h"
+#include "base/paths.h"
 #include "receiver/merge.h"
 #include "receiver/state_store.h"
 #include "util/clock.h"
@@ -160,7 +161,7 @@ extern "C" void on_interrupt(int) { g_interrupted.store(true); }
 
 }  // namespace
 
-std::string load_token() { return hl_paths::token(); }
+std::string load_token() { return settings::sync_token(); }
 
 void set_token(std::string token) { handler().set_token(std::move(token)); }
 
@@ -180,8 +181,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::string_view(argv[i]) == "--rebuild") rebuild_only = true;
   try {
-    hl_paths::ensure_data_dir();
-    const auto& p = hl_paths::get();
+    paths::ensure_data_dir();
+    const auto& p = paths::get();
     if (rebuild_only) {
       print_line(rebuild() + "\n");
       return 0;

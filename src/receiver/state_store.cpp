@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/hl_paths.h"
+#include "base/paths.h"
 #include "platform/files.h"
 #include "receiver/state_text.h"
 #include "util/files.h"
@@ -17,32 +17,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What identifies one version of state.json: presence, modification time (ns) and size.
-// The size guards against a replace within the file system's time granularity.
-struct Fingerprint {
-  bool exists = false;
-  int64_t mtime_ns = 0;
-  uintmax_t size = 0;
-  bool operator==(const Fingerprint&) const = default;
-};
-
-Fingerprint fingerprint(const fs::path& path) {
-  std::error_code ec;
-  const auto status = fs::status(path, ec);
-  if (ec || !fs::exists(status)) return {};
-  Fingerprint fp;
-  fp.exists = true;
-  fp.mtime_ns = platform::file_mtime_ns(path).value_or(0);
-  fp.size = fs::file_size(path, ec);
-  if (ec) fp.size = 0;
-  return fp;
-}
-
 // The in-memory copy and what is kept beside it; all guarded by state_mutex().
 struct Memory {
   bool held = false;
   Json state;
-  Fingerprint fp;
+  files::Stamp fp;
   StateText text;   // cached pieces of the state's file text
   KeyIndex index;   // key lookups into records[type]
   bool log_checked = false;  // the live log's tail was checked for a torn line
@@ -53,7 +32,7 @@ Memory& memory() {
   return m;
 }
 
-const hl_paths::Paths& paths() { return hl_paths::get(); }
+const paths::Paths& paths() { return paths::get(); }
 
 fs::path rotated(int n) { return paths().SYNC_LOG.parent_path() / fmt::format("sync_log.{}.jsonl", n); }
 
@@ -71,7 +50,7 @@ void save_current(const MergeTrace& trace) {
     m.text.reset();
     throw;
   }
-  m.fp = fingerprint(paths().STATE_FILE);
+  m.fp = files::stamp(paths().STATE_FILE);
 }
 
 }  // namespace
@@ -109,7 +88,7 @@ void save_state(const Json& state) { write_state_text(json::compact(state)); }
 
 Json& current_state() {
   Memory& m = memory();
-  const Fingerprint fp = fingerprint(paths().STATE_FILE);
+  const files::Stamp fp = files::stamp(paths().STATE_FILE);
   if (!m.held || fp != m.fp) {
     m.held = false;
     m.text.reset();
@@ -128,7 +107,7 @@ void store_state(Json state) {
   m.held = true;
   m.text.reset();
   m.index.clear();
-  m.fp = fingerprint(paths().STATE_FILE);
+  m.fp = files::stamp(paths().STATE_FILE);
 }
 
 void reset_memory() {

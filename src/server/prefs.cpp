@@ -1,4 +1,5 @@
 #include "server/prefs.h"
+#include "base/settings.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +7,8 @@
 #include <regex>
 #include <set>
 
-#include "app/hl_paths.h"
+#include "base/paths.h"
+#include "util/text.h"
 
 namespace quenlow::prefs {
 
@@ -43,13 +45,6 @@ std::string text_of(const Json& object, const char* key) {
   return json::compact(*it);
 }
 
-std::string trim(const std::string& text) {
-  const char* space = " \t\r\n\f\v";
-  const auto first = text.find_first_not_of(space);
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(space);
-  return text.substr(first, last - first + 1);
-}
 
 // The first `count` characters (code points) of UTF-8 text.
 std::string first_chars(const std::string& text, size_t count) {
@@ -68,7 +63,7 @@ std::optional<double> number_of(const Json& value) {
   if (value.is_boolean()) return value.get<bool>() ? 1.0 : 0.0;
   if (value.is_number()) return value.get<double>();
   if (!value.is_string()) return std::nullopt;
-  std::string text = trim(value.get<std::string>());
+  std::string text = text::trim(value.get<std::string>());
   if (!text.empty() && text[0] == '+') text.erase(0, 1);
   if (text.empty()) return std::nullopt;
   double out = 0;
@@ -208,7 +203,7 @@ std::optional<Json> clean_codes(const Json& value) {
   std::set<std::string> seen;
   for (const auto& entry : value) {
     if (!entry.is_object()) return std::nullopt;
-    std::string code = trim(text_of(entry, "code"));
+    std::string code = text::trim(text_of(entry, "code"));
     std::transform(code.begin(), code.end(), code.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     if (!std::regex_match(code, CODE) || !seen.insert(code).second) return std::nullopt;
@@ -228,7 +223,7 @@ std::optional<Json> clean_events(const Json& value) {
   Json out = Json::array();
   for (const auto& entry : value) {
     if (!entry.is_object()) return std::nullopt;
-    const std::string name = first_chars(trim(text_of(entry, "name")), 60);
+    const std::string name = first_chars(text::trim(text_of(entry, "name")), 60);
     if (name.empty()) return std::nullopt;
     const std::string time = text_of(entry, "time");
     if (!std::regex_match(time, CLOCK)) return std::nullopt;
@@ -248,11 +243,11 @@ Json merged(const Json& stored) {
   return out;
 }
 
-Json get() { return merged(hl_paths::settings()); }
+Json get() { return merged(settings::load()); }
 
 Json save(const Json& changes) {
   Json cleaned = clean(changes);
-  if (!cleaned.empty()) hl_paths::save_settings(cleaned);
+  if (!cleaned.empty()) settings::save(cleaned);
   return get();
 }
 
@@ -262,20 +257,8 @@ bool kind_on(std::string_view kind, const std::optional<Json>& prefs) {
   const Json current = prefs ? *prefs : get();
   if (!current.is_object()) return true;
   auto it = current.find(std::string(entry->second));
-  return it == current.end() || truthy(*it);
+  return it == current.end() || json::truthy(*it);
 }
 
-bool truthy(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::boolean: return value.get<bool>();
-    case Json::value_t::number_integer: return value.get<int64_t>() != 0;
-    case Json::value_t::number_unsigned: return value.get<uint64_t>() != 0;
-    case Json::value_t::number_float: return value.get<double>() != 0.0;
-    case Json::value_t::string:
-    case Json::value_t::array:
-    case Json::value_t::object: return !value.empty();
-    default: return false;
-  }
-}
 
 }  // namespace quenlow::prefs

@@ -63,7 +63,5 @@ Json save(const Json& changes);
 // Whether alerts of a kind are on; kinds without a switch are always on.
 bool kind_on(std::string_view kind, const std::optional<Json>& prefs = std::nullopt);
 
-// JSON truthiness as the routes read true/false members: true, a non-zero number, a non-empty text/array/object.
-bool truthy(const Json& value);
 
 }  // namespace quenlow::prefs

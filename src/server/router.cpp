@@ -7,18 +7,15 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "base/paths.h"
+#include "util/text.h"
+
 namespace quenlow::server {
 
 namespace {
 
 constexpr size_t kMaxPatternPath = 512;
 
-std::string_view trim(std::string_view text) {
-  const char* space = " \t\r\n\f\v";
-  const auto first = text.find_first_not_of(space);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
 
 }  // namespace
 
@@ -63,7 +60,7 @@ std::vector<std::pair<std::string, std::string>> parse_query(std::string_view qu
 }
 
 int64_t parse_whole(std::string_view text) {
-  auto digits = trim(text);
+  auto digits = text::trim_view(text);
   const bool minus = !digits.empty() && digits[0] == '-';
   if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
   uint64_t magnitude = 0;
@@ -75,7 +72,7 @@ int64_t parse_whole(std::string_view text) {
 }
 
 double parse_decimal(std::string_view text) {
-  auto digits = trim(text);
+  auto digits = text::trim_view(text);
   if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
   double value = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
@@ -136,9 +133,24 @@ Matcher any_path() {
   return [](const std::string&, Call&) { return true; };
 }
 
+bool catalog_present() {
+  std::error_code ec;
+  return std::filesystem::exists(paths::get().CATALOG / "version.txt", ec);
+}
+
+const data::Snapshot& Call::snap() {
+  if (!catalog_route) throw std::logic_error("no snapshot: " + path + " is not a catalog route");
+  if (!snapshot_) snapshot_ = data::take_snapshot();
+  return *snapshot_;
+}
+
 Reply dispatch(const std::vector<Route>& table, Call& call) {
   for (const auto& route : table) {
     if (!route.matches(call.path, call)) continue;
+    if (route.catalog) {
+      if (!catalog_present()) return error_reply(503, "catalog_missing");
+      call.catalog_route = true;
+    }
     if (auto reply = route.handler(call)) return std::move(*reply);
   }
   return not_found();

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/snapshot.h"
 #include "util/json.h"
 
 namespace quenlow::server {
@@ -45,6 +46,14 @@ struct Call {
   std::vector<std::pair<std::string, std::string>> params;  // the query
   std::vector<std::string> groups;                          // a pattern route's groups
   Json body = Json::object();                               // POST only
+  bool catalog_route = false;                               // set by dispatch for a catalog row
+
+  // The request's one snapshot, taken on first use; only catalog routes have one.
+  const data::Snapshot& snap();
+
+ private:
+  std::optional<data::Snapshot> snapshot_;
+ public:
 
   // The first value given for the key; an empty value counts as absent.
   std::optional<std::string> query(std::string_view key) const;
@@ -63,7 +72,18 @@ using Matcher = std::function<bool(const std::string& path, Call& call)>;
 struct Route {
   Matcher matches;
   Handler handler;
+  // A catalog route: without a downloaded catalog it answers 503 "catalog_missing"; with one, its
+  // handler may take the request's snapshot (Call::snap).
+  bool catalog = false;
 };
+
+// The dashboard's rows, GET and POST, in the order they are tried. Each API area adds its own.
+struct RouteTable {
+  std::vector<Route> get, post;
+};
+
+// Whether the data folder holds a downloaded catalog.
+bool catalog_present();
 
 Matcher exact(std::string path);
 Matcher pattern(const std::string& regex);

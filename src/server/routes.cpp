@@ -1,37 +1,21 @@
-// The route tables. Rows are tried in order; a row of a feature that isn't built yet is simply not here,
-// so its path falls through to "not found". New rows go at their place in the order.
+// The route table. Rows are tried in order; a feature that isn't built yet has no rows, so its paths
+// fall through to "not found" (or, without a catalog, to "catalog_missing" like every catalog route).
 #include "server/routes.h"
 
 namespace quenlow::server::routes {
 
-const std::vector<Route>& get_table() {
-  static const std::vector<Route> table = {
-      {exact("/api/ready"), ready},
-      {exact("/api/version"), version},
-      {prefix("/api/"), catalog_gate},
-      {exact("/api/ping"), ping},
-      {exact("/api/missions"), missions},
-      {exact("/api/prefs"), prefs_get},
-      {exact("/api/settings"), settings},
-      {exact("/api/diagnostics/threads"), thread_stacks},
-      {prefix("/api/mission/"), mission},
-      {exact("/api/research_path"), research_path},
-      {exact("/api/resource_help"), resource_help},
-      {any_path(), static_file},
-  };
-  return table;
-}
-
-const std::vector<Route>& post_table() {
-  static const std::vector<Route> table = {
-      {exact("/api/setup/catalog"), setup_catalog},
-      {exact("/api/prefs"), prefs_save},
-      {exact("/api/settings/alerts"), settings_alerts},
-      {exact("/api/settings/art"), settings_art},
-      {exact("/api/settings/autostart"), settings_autostart},
-      {exact("/api/settings/refresh-catalog"), settings_refresh_catalog},
-  };
-  return table;
+const RouteTable& table() {
+  static const RouteTable routes = [] {
+    RouteTable t;
+    add_core_routes(t);
+    add_settings_routes(t);
+    add_setup_routes(t);
+    add_missions_routes(t);
+    add_guide_routes(t);
+    add_fallback_routes(t);
+    return t;
+  }();
+  return routes;
 }
 
 Json member(const Call& call, const char* name) {

@@ -1,8 +1,8 @@
-// Readiness, version, the catalog gate, the ping, thread stacks and the static pages.
+// Readiness, version, the ping, thread stacks and the static pages.
 #include <filesystem>
 
-#include "app/crash.h"
-#include "app/hl_paths.h"
+#include "base/crash.h"
+#include "base/paths.h"
 #include "server/routes.h"
 #include "server/server.h"
 #include "server/static_files.h"
@@ -10,26 +10,33 @@
 
 namespace quenlow::server::routes {
 
-bool catalog_present() {
-  std::error_code ec;
-  return std::filesystem::exists(hl_paths::get().CATALOG / "version.txt", ec);
-}
+namespace {
 
-// Without a catalog only the routes the setup steps need stay open.
-std::optional<Reply> catalog_gate(Call& call) {
-  if (call.path == "/api/ping" || call.path == "/api/settings" || call.path == "/api/prefs") return std::nullopt;
-  if (catalog_present()) return std::nullopt;
-  return error_reply(503, "catalog_missing");
-}
 
 Reply ready(Call&) { return json_reply(Json{{"ready", server::ready()}, {"step", warm_step()}}); }
 
-Reply version(Call&) { return json_reply(Json{{"version", hl_paths::VERSION}}); }
+Reply version(Call&) { return json_reply(Json{{"version", paths::VERSION}}); }
 
 Reply ping(Call&) { return json_reply(Json{{"synced_at", synced_at()}, {"build", build_stamp()}}); }
 
 Reply thread_stacks(Call&) { return plain_reply(crash::thread_stacks(12), "text/plain; charset=utf-8"); }
 
 Reply static_file(Call& call) { return server::static_file(call.path); }
+
+}  // namespace
+
+void add_core_routes(RouteTable& t) {
+  t.get.push_back({exact("/api/ready"), ready});
+  t.get.push_back({exact("/api/version"), version});
+  t.get.push_back({exact("/api/ping"), ping});
+  t.get.push_back({exact("/api/diagnostics/threads"), thread_stacks, /*catalog=*/true});
+}
+
+void add_fallback_routes(RouteTable& t) {
+  // API paths of features this build doesn't have: "not found", or "catalog_missing" before the
+  // first catalog download, as the pages expect of any catalog route.
+  t.get.push_back({prefix("/api/"), [](Call&) { return not_found(); }, /*catalog=*/true});
+  t.get.push_back({any_path(), static_file});
+}
 
 }  // namespace quenlow::server::routes

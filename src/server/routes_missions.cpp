@@ -35,23 +35,28 @@ class BodyCache {
   std::vector<std::pair<std::weak_ptr<const Json>, std::shared_ptr<const std::string>>> entries_;
 };
 
-}  // namespace
-
 Reply missions(Call& call) {
   static BodyCache bodies;
   const int64_t green = call.query_whole("green", 0);
   const int64_t yellow = call.query_whole("yellow", 3);
   Reply reply = json_reply(Json());
-  reply.body = *bodies.get(data::mission_list(green, yellow));
+  reply.body = *bodies.get(data::mission_list(call.snap(), green, yellow));
   return reply;
 }
 
 // The id is the decimal number after the last "/"; anything else fails the request (500).
 Reply mission(Call& call) {
   const std::string id = call.path.substr(call.path.rfind('/') + 1);
-  const Json detail = data::mission_detail(parse_whole(id));
+  const Json detail = data::mission_detail(call.snap(), parse_whole(id));
   if (detail.is_null()) return error_reply(404, "not found");
   return json_reply(detail);
+}
+
+}  // namespace
+
+void add_missions_routes(RouteTable& t) {
+  t.get.push_back({exact("/api/missions"), missions, /*catalog=*/true});
+  t.get.push_back({prefix("/api/mission/"), mission, /*catalog=*/true});
 }
 
 }  // namespace quenlow::server::routes

@@ -1,28 +1,24 @@
-// Preferences and the Settings page.
-#include "app/hl_paths.h"
+// Preferences, the Settings page and the first-run setup steps.
+#include "base/paths.h"
+#include "base/settings.h"
 #include "model/catalog.h"
 #include "server/prefs.h"
 #include "server/routes.h"
 #include "server/static_files.h"
 #include "server/sync_time.h"
-#include "shell/autostart.h"
-#include "shell/refresh.h"
+#include "base/autostart.h"
+#include "catalog/refresh.h"
 #include "util/files.h"
+#include "util/text.h"
 
 namespace quenlow::server::routes {
 
 namespace {
 
 Json catalog_version() {
-  auto text = files::read(hl_paths::get().CATALOG / "version.txt");
-  if (!text) return nullptr;
-  const char* space = " \t\r\n\f\v";
-  const auto first = text->find_first_not_of(space);
-  if (first == std::string::npos) return "";
-  return text->substr(first, text->find_last_not_of(space) - first + 1);
+  auto version = files::read(paths::get().CATALOG / "version.txt");
+  return version ? Json(text::trim(*version)) : Json(nullptr);
 }
-
-}  // namespace
 
 Reply prefs_get(Call&) { return json_reply(prefs::get()); }
 
@@ -31,7 +27,7 @@ Reply prefs_save(Call& call) {
 }
 
 Reply settings(Call&) {
-  const auto& paths = hl_paths::get();
+  const auto& paths = paths::get();
   const Json current = prefs::get();
   std::error_code ec;
   return json_reply(Json{
@@ -41,30 +37,50 @@ Reply settings(Call&) {
       {"alerts", current["alerts"]},
       {"synced_at", synced_at()},
       {"catalog_version", catalog_version()},
-      {"app_version", hl_paths::VERSION},
+      {"app_version", paths::VERSION},
       {"data_dir", files::utf8(paths.DATA)},
       {"has_state", std::filesystem::exists(paths.STATE_FILE, ec)},
   });
 }
 
 Reply settings_alerts(Call& call) {
-  const bool on = prefs::truthy(member(call, "on"));
-  hl_paths::save_settings(Json{{"alerts", on}});
+  const bool on = json::truthy(member(call, "on"));
+  settings::save(Json{{"alerts", on}});
   return json_reply(Json{{"alerts", on}});
 }
 
 Reply settings_art(Call& call) {
-  const bool on = prefs::truthy(member(call, "on"));
-  hl_paths::save_settings(Json{{"show_art", on}});
+  const bool on = json::truthy(member(call, "on"));
+  settings::save(Json{{"show_art", on}});
   return json_reply(Json{{"show_art", on}});
 }
 
 Reply settings_autostart(Call& call) {
-  return json_reply(Json{{"autostart", autostart::set_autostart(prefs::truthy(member(call, "on")))}});
+  return json_reply(Json{{"autostart", autostart::set_autostart(json::truthy(member(call, "on")))}});
 }
 
-Reply settings_refresh_catalog(Call&) {
+Reply refresh_catalog(Call&) {
   return json_reply(Json{{"started", refresh::refresh_catalog([] { data::reload_catalog(); })}});
+}
+
+// The watcher's test alert. Without a watcher there is no event to show: the empty answer.
+Reply alerts_test(Call&) { return json_reply(Json::object()); }
+
+}  // namespace
+
+void add_settings_routes(RouteTable& t) {
+  t.get.push_back({exact("/api/prefs"), prefs_get});
+  t.get.push_back({exact("/api/settings"), settings});
+  t.post.push_back({exact("/api/prefs"), prefs_save});
+  t.post.push_back({exact("/api/settings/alerts"), settings_alerts});
+  t.post.push_back({exact("/api/settings/art"), settings_art});
+  t.post.push_back({exact("/api/settings/autostart"), settings_autostart});
+  t.post.push_back({exact("/api/settings/refresh-catalog"), refresh_catalog});
+  t.post.push_back({exact("/api/alerts/test"), alerts_test});
+}
+
+void add_setup_routes(RouteTable& t) {
+  t.post.push_back({exact("/api/setup/catalog"), refresh_catalog});
 }
 
 }  // namespace quenlow::server::routes

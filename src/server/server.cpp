@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "app/hl_paths.h"
+#include "base/paths.h"
 #include "platform/connection.h"
 #include "platform/system.h"
 #include "server/routes.h"
@@ -93,20 +93,20 @@ void serve_post(const httplib::Request& req, httplib::Response& res, int port) {
       return;
     }
   }
-  write(run(routes::post_table(), call, req), res);
+  write(run(routes::table().post, call, req), res);
 }
 
 void serve(const httplib::Request& req, httplib::Response& res) {
   int port = 0;
   try {
-    port = hl_paths::get().DASHBOARD_PORT;
+    port = paths::get().DASHBOARD_PORT;
   } catch (const std::exception& e) {
     return write(error_reply(500, e.what()), res);
   }
   if (!host_allowed(req, port)) return write(error_reply(403, "forbidden"), res);
   if (req.method == "GET") {
     Call call = make_call(req);
-    return write(run(routes::get_table(), call, req), res);
+    return write(run(routes::table().get, call, req), res);
   }
   if (req.method == "POST") return serve_post(req, res, port);
   write(error_reply(501, "unsupported method"), res);
@@ -175,7 +175,7 @@ Json launch_overlay(const Json&) { return Json::object(); }
 int main(int, char**) {
   int port = 0;
   try {
-    port = hl_paths::get().DASHBOARD_PORT;
+    port = paths::get().DASHBOARD_PORT;
   } catch (const std::exception& e) {
     fmt::print(stderr, "{}\n", e.what());
     return 2;

@@ -5,7 +5,7 @@
 #include <regex>
 #include <utility>
 
-#include "app/hl_paths.h"
+#include "base/paths.h"
 #include "util/files.h"
 
 namespace quenlow::server {
@@ -41,7 +41,7 @@ bool inside(const fs::path& file, const fs::path& folder) {
 
 }  // namespace
 
-fs::path static_dir() { return hl_paths::get().APP_DIR / "dashboard" / "static"; }
+fs::path static_dir() { return paths::get().APP_DIR / "dashboard" / "static"; }
 
 std::string_view content_type_for(const fs::path& file) {
   const std::string suffix = files::utf8(file.extension());
@@ -51,7 +51,7 @@ std::string_view content_type_for(const fs::path& file) {
 }
 
 std::string build_stamp() {
-  std::string stamp = std::string(hl_paths::VERSION) + "-";
+  std::string stamp = std::string(paths::VERSION) + "-";
   const fs::path dir = static_dir();
   bool first = true;
   for (auto name : STAMPED) {

@@ -10,12 +10,14 @@ namespace quenlow::files {
 
 namespace fs = std::filesystem;
 
-std::string utf8(const fs::path& path) {
-  const std::u8string s = path.u8string();
-  return std::string(s.begin(), s.end());
+Stamp stamp(const fs::path& path) {
+  const auto mtime = platform::file_mtime_ns(path);
+  if (!mtime) return {};
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec) return {};
+  return {true, *mtime, size};
 }
-
-fs::path from_utf8(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
 
 std::optional<std::string> read(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -31,5 +31,8 @@ Json parse(std::string_view text);
 // Parses text; gives a discarded value (is_discarded()) on bad input instead of throwing.
 Json try_parse(std::string_view text);
 
+// Truth as the mod and the pages mean it: false, 0, "", [], {} and null are false; anything else true.
+bool truthy(const Json& value);
+
 }  // namespace json
 }  // namespace quenlow

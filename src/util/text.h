@@ -16,6 +16,15 @@ inline std::string join(const std::vector<std::string>& parts, std::string_view 
   return fmt::format("{}", fmt::join(parts, sep));
 }
 
+// Without the white space at either end.
+inline std::string_view trim_view(std::string_view text) {
+  constexpr std::string_view space = " \t\r\n\f\v";
+  const auto first = text.find_first_not_of(space);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+inline std::string trim(std::string_view text) { return std::string(trim_view(text)); }
+
 // ASCII letters in lower case; other bytes (UTF-8 included) unchanged.
 inline std::string lower(std::string_view text) {
   std::string out(text);

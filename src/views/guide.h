@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/catalog.h"
+#include "model/snapshot.h"
 #include "model/tables.h"
 #include "util/json.h"
 
@@ -32,12 +33,6 @@ struct ResearchSource {
 };
 extern const data::CodeTable<std::string_view, ResearchSource> RESOURCE_RESEARCH;
 
-// The page that RESOURCE_RESEARCH points at: settings.json's hand-edited `patch_notes_url`, else
-// the built-in address.
-std::string patch_notes_url();
-inline constexpr std::string_view DEFAULT_PATCH_NOTES_URL =
-    "https://vorrakine.com/news/patch-notes-the-ascension-update";
-
 // An unopened token resource ("1M Dilithium Token"): what one piece opens into.
 struct Token {
   int64_t amount = 0;
@@ -50,39 +45,17 @@ std::optional<Token> parse_token(std::string_view name);
 // The factor of a unit letter (none = 1, K, M, B, T); 0 for any other letter.
 double unit_factor(char unit);
 
-// What the guide asks of features that are built elsewhere. Each starts out answering "nothing";
-// the feature replaces its hook at start-up with set_guide_hooks.
-struct GuideHooks {
-  // The officers view: `officers` rows (`name`, `rank`, `owned`, and the abilities `captain`,
-  // `ability`, `below_decks`, each null or with `text`) and `suggestions` (activity name -> list of
-  // candidates with `name`). Default: no officers.
-  std::function<Json()> officers;
-  // The station view's row of one building (`state`, `next` with `requirements`, `costs`,
-  // `needs_ops`), or null. Default: null.
-  std::function<Json(int64_t building_id)> station_row;
-  // The survey ship of longest warp range: `warp` and `ship`, or null. Default: null.
-  std::function<Json()> miner;
-  // What the next Operations level needs (`level`, `requirements`, `costs`), or null. Default: null.
-  std::function<Json()> next_ops;
-};
-GuideHooks guide_hooks();
-// Replaces the hooks; empty members keep their defaults.
-void set_guide_hooks(GuideHooks hooks);
-GuideHooks default_guide_hooks();
-
 struct GuideTables;
 
 // The guide context: the catalog and the account as one call of the guide reads them.
 class _Ctx {
  public:
-  // Over the process's catalog and the current account state.
-  _Ctx();
-  _Ctx(data::CatalogPtr cat, std::shared_ptr<const Json> state);
+  explicit _Ctx(const data::Snapshot& snap);
 
   data::CatalogPtr cat;
   std::shared_ptr<const Json> state;
+  std::shared_ptr<const data::ViewPrefs> prefs;
   std::shared_ptr<const GuideTables> tables;
-  GuideHooks hooks;
   int64_t ops = 1;
   std::unordered_map<int64_t, double> res;        // resource id -> amount held (records only)
   std::unordered_map<int64_t, int64_t> modules;   // building id -> level
@@ -95,11 +68,17 @@ class _Ctx {
   std::vector<std::string> owned_boosters(std::string_view keyword) const;
   // The first three officers suggested for fighting hostiles, joined by ", " (empty when none).
   std::string hostile_crew() const;
-  // The officers view, asked for on first use only.
-  const Json& officers() const;
-
- private:
-  mutable std::optional<Json> officers_;
+  // What other views say, where the guide quotes them; empty where the view doesn't exist yet.
+  // The officers view: `officers` rows (`name`, `rank`, `owned`, and the abilities `captain`,
+  // `ability`, `below_decks`, each null or with `text`) and `suggestions` (activity name -> list of
+  // candidates with `name`).
+  Json officers = Json{{"officers", Json::array()}, {"suggestions", Json::object()}};
+  // The station view's row per building (`state`, `next` with `requirements`, `costs`, `needs_ops`).
+  std::unordered_map<int64_t, Json> station_rows;
+  // The survey ship of longest warp range: `warp` and `ship`, or null.
+  Json miner;
+  // What the next Operations level needs (`level`, `requirements`, `costs`), or null.
+  Json next_ops;
 };
 
 // The help lines for one task of a mission detail (never throws on missing attributes).
@@ -107,12 +86,13 @@ Json how_to(const _Ctx& ctx, const Json& task);
 
 // One list of help lines per step of the mission, in the mission's step order; empty without a
 // detail file.
-Json guide_steps(int64_t mission_id);
+Json guide_steps(const data::Snapshot& snap, int64_t mission_id);
+Json guide_steps(const _Ctx& ctx, int64_t mission_id);
 
 // Where to get a resource: `tips`, and for a resource that comes from research `note`, `source`
 // and `path`. The tips start with the account's own lines ("You ..."), then conversion, mining,
 // drops, missions and the fallback.
-Json resource_help(int64_t resource_id, std::optional<double> need = std::nullopt);
+Json resource_help(const data::Snapshot& snap, int64_t resource_id, std::optional<double> need = std::nullopt);
 Json resource_help(const _Ctx& ctx, int64_t resource_id, std::optional<double> need);
 
 // The resource sources of one resource as help lines; depth 0 is the top (a depth-1 call lists
@@ -126,15 +106,13 @@ double token_value(const _Ctx& ctx, int64_t resource_id);
 // The research path to a research (by id, or by name when no research has that id): `target`,
 // `steps` (prerequisites first), `days`, `short`; with `help`, each short entry gets a `how`.
 // Null when nothing matches.
-Json research_path(int64_t research_id, bool help = false);
-Json research_path(std::string_view research_name, bool help = false);
+Json research_path(const data::Snapshot& snap, int64_t research_id, bool help = false);
+Json research_path(const data::Snapshot& snap, std::string_view research_name, bool help = false);
 Json research_path(const _Ctx& ctx, const Json& id_or_name, bool help);
 
 // The next Operations goal (`level`, `short`, `buildings`, `rewarding`), or null when there is no
 // next Operations level.
-Json ops_goal();
-
-// Hands guide_steps to the mission detail.
-void install();
+Json ops_goal(const data::Snapshot& snap);
+Json ops_goal(const _Ctx& ctx);
 
 }  // namespace quenlow::guide

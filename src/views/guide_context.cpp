@@ -59,35 +59,19 @@ std::string without_placeholders(std::string_view text) {
   return out;
 }
 
-const Json& no_officers() {
-  static const Json none = Json{{"officers", Json::array()}, {"suggestions", Json::object()}};
-  return none;
-}
-
 }  // namespace
 
-_Ctx::_Ctx() : _Ctx(data::catalog(), data::State::get()) {}
-
-_Ctx::_Ctx(data::CatalogPtr catalog, std::shared_ptr<const Json> account)
-    : cat(std::move(catalog)), state(std::move(account)), hooks(guide_hooks()) {
-  if (!state) state = std::make_shared<const Json>(Json::object());
-  // The process's tables when this is the process's catalog; a catalog of its own otherwise.
-  bool current = false;
-  try {
-    current = data::catalog()->generation == cat->generation;
-  } catch (const std::exception&) {
-    // No catalog in the data folder: this one is a catalog of its own.
-  }
-  tables = current ? guide::tables() : std::make_shared<const GuideTables>(build_tables(*cat));
-  ops = data::ops_level(*state);
+_Ctx::_Ctx(const data::Snapshot& snap) : cat(snap.catalog), state(snap.state), prefs(snap.prefs) {
+  tables = guide::tables(*cat);
+  ops = snap.account->ops;
   each_record(*state, "resource", [&](const Json& r) {
     if (auto rid = as_int(field(r, "rid"))) res[*rid] = number(r, "amount").value_or(0);
   });
   each_record(*state, "module", [&](const Json& r) {
     if (auto bid = as_int(field(r, "bid"))) modules[*bid] = as_int(field(r, "level")).value_or(0);
   });
-  completed = data::_ids(*state, "mission", "mid");
-  active = data::_ids(*state, "active_mission", "mid");
+  completed = snap.account->done;
+  active = snap.account->active;
   each_record(*state, "ship", [&](const Json& r) { ships.push_back(&r); });
 }
 
@@ -96,14 +80,6 @@ std::string _Ctx::sysname(int64_t sid) const {
   if (!label.is_object()) return fmt::format("system {}", sid);
   const Json& level = label["level"];
   return fmt::format("{} (lvl {})", label["name"].get<std::string>(), level.is_null() ? "?" : data::value_text(level));
-}
-
-const Json& _Ctx::officers() const {
-  if (!officers_) {
-    Json view = hooks.officers ? hooks.officers() : Json();
-    officers_ = view.is_object() ? std::move(view) : no_officers();
-  }
-  return *officers_;
 }
 
 std::vector<std::string> _Ctx::owned_boosters(std::string_view keyword) const {
@@ -132,7 +108,7 @@ std::vector<std::string> _Ctx::owned_boosters(std::string_view keyword) const {
 
   static constexpr std::pair<const char*, const char*> roles[] = {
       {"captain", "captain"}, {"ability", "officer"}, {"below_decks", "below decks"}};
-  const Json& rows = field(officers(), "officers");
+  const Json& rows = field(officers, "officers");
   if (!rows.is_array()) return lines;
   for (const Json& officer : rows) {
     const Json& owned = field(officer, "owned");
@@ -152,7 +128,7 @@ std::vector<std::string> _Ctx::owned_boosters(std::string_view keyword) const {
 }
 
 std::string _Ctx::hostile_crew() const {
-  const Json& list = field(field(officers(), "suggestions"), "Hostiles (PvE)");
+  const Json& list = field(field(officers, "suggestions"), "Hostiles (PvE)");
   std::vector<std::string> names;
   if (list.is_array())
     for (const Json& c : list) {

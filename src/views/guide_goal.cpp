@@ -1,19 +1,19 @@
-// The next Operations goal, and the guide's place in the mission detail.
+// The next Operations goal.
 #include <fmt/format.h>
 
 #include "model/names.h"
 #include "util/numbers.h"
 #include "views/guide_internal.h"
-#include "views/mission_hooks.h"
 
 namespace quenlow::guide {
 
 using data::as_int;
 using json::field;
 
-Json ops_goal() {
-  const _Ctx ctx;
-  const Json next = ctx.hooks.next_ops();
+Json ops_goal(const data::Snapshot& snap) { return ops_goal(_Ctx(snap)); }
+
+Json ops_goal(const _Ctx& ctx) {
+  const Json& next = ctx.next_ops;
   if (!next.is_object()) return nullptr;
   const GuideTables& t = *ctx.tables;
 
@@ -98,12 +98,6 @@ Json ops_goal() {
   out["buildings"] = std::move(buildings);
   out["rewarding"] = std::move(rewarding);
   return out;
-}
-
-void install() {
-  data::MissionHooks hooks = data::mission_hooks();
-  hooks.guide_steps = [](int64_t mid) { return guide_steps(mid); };
-  data::set_mission_hooks(std::move(hooks));
 }
 
 }  // namespace quenlow::guide

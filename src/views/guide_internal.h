@@ -62,8 +62,8 @@ struct GuideTables {
   std::shared_ptr<const Json> research_levels(const data::Catalog& cat, int64_t research_id) const;
 };
 
-// The tables of the catalog in force (built on first use, dropped on a catalog reload).
-std::shared_ptr<const GuideTables> tables();
+// The tables of a catalog (built on first use, kept until another catalog is asked for or a reload).
+std::shared_ptr<const GuideTables> tables(const data::Catalog& cat);
 // Building the tables for a given catalog (tests and the memo).
 GuideTables build_tables(const data::Catalog& cat);
 

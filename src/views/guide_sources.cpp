@@ -42,7 +42,7 @@ std::string booster_keyword(const std::string& name) {
 void mining_lines(const _Ctx& ctx, int64_t rid, const std::string& name, std::optional<double> need,
                   const std::vector<int64_t>& mined, int depth, std::vector<std::string>& lines) {
   const data::Catalog& cat = *ctx.cat;
-  const Json miner = ctx.hooks.miner();
+  const Json& miner = ctx.miner;
   const bool has_miner = miner.is_object();
   const double range = has_miner ? number(miner, "warp").value_or(0) : 0;
   const Json& ship_v = field(miner, "ship");
@@ -244,15 +244,14 @@ Json resource_help(const _Ctx& ctx, int64_t rid, std::optional<double> need) {
   out["tips"] = std::move(tips);
   if (const ResearchSource* rs = RESOURCE_RESEARCH.find(data::resource_name(*ctx.cat, rid))) {
     out["note"] = std::string(rs->note);
-    out["source"] = patch_notes_url();
+    out["source"] = ctx.prefs->patch_notes_url;
     out["path"] = research_path(ctx, Json(std::string(rs->research)), false);
   }
   return out;
 }
 
-Json resource_help(int64_t rid, std::optional<double> need) {
-  const _Ctx ctx;
-  return resource_help(ctx, rid, need);
+Json resource_help(const data::Snapshot& snap, int64_t rid, std::optional<double> need) {
+  return resource_help(_Ctx(snap), rid, need);
 }
 
 }  // namespace quenlow::guide

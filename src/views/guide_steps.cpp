@@ -8,6 +8,7 @@
 #include "model/names.h"
 #include "model/tables.h"
 #include "util/numbers.h"
+#include "model/mission_graph.h"
 #include "views/guide_internal.h"
 
 namespace quenlow::guide {
@@ -95,7 +96,9 @@ std::vector<std::string> building_step(const _Ctx& ctx, const Json& attrs) {
 
   std::vector<std::string> lines{
       fmt::format("Your {} is level {}; upgrade it to {} in your Station.", name, current, wanted)};
-  const Json row = bid ? ctx.hooks.station_row(*bid) : Json();
+  Json row;
+  if (bid)
+    if (auto it = ctx.station_rows.find(*bid); it != ctx.station_rows.end()) row = it->second;
   const Json& next = field(row, "next");
   if (next.is_object()) {
     const Json& state = field(row, "state");
@@ -217,29 +220,12 @@ Json how_to(const _Ctx& ctx, const Json& task) {
   return out;
 }
 
-Json guide_steps(int64_t mission_id) {
+Json guide_steps(const data::Snapshot& snap, int64_t mission_id) { return guide_steps(_Ctx(snap), mission_id); }
+
+Json guide_steps(const _Ctx& ctx, int64_t mission_id) {
   Json out = Json::array();
-  const _Ctx ctx;
-  const Json* detail = ctx.cat->detail(mission_id);
-  if (!detail) return out;
-  const Json& tasks = field(*detail, "tasks");
-  if (!tasks.is_object()) return out;
-  // The same walk as the mission's steps, so the lists line up with them one to one.
-  std::deque<Json> queue{field(*detail, "first_task_id")};
-  std::unordered_set<std::string> seen;
-  while (!queue.empty()) {
-    const Json id = std::move(queue.front());
-    queue.pop_front();
-    if (id.is_null()) continue;
-    const std::string key = data::id_text(id);
-    if (key.empty() || seen.count(key)) continue;
-    auto found = tasks.find(key);
-    if (found == tasks.end()) continue;
-    seen.insert(key);
-    out.push_back(how_to(ctx, *found));
-    if (const Json& next = field(*found, "next_steps"); next.is_array())
-      for (const Json& n : next) queue.push_back(n);
-  }
+  if (const Json* detail = ctx.cat->detail(mission_id))
+    data::each_task(*detail, [&](const std::string&, const Json& task) { out.push_back(how_to(ctx, task)); });
   return out;
 }
 

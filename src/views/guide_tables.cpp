@@ -4,9 +4,10 @@
 #include <charconv>
 #include <mutex>
 
-#include "app/hl_paths.h"
+#include "base/paths.h"
+#include "base/settings.h"
 #include "model/names.h"
-#include "model/view_cache.h"
+#include "model/catalog_memo.h"
 #include "util/files.h"
 #include "views/guide_internal.h"
 
@@ -32,13 +33,6 @@ const data::CodeTable<std::string_view, ResearchSource> RESOURCE_RESEARCH{
       "Approval it costs arrives as a gift at Ops 39 when your server is eligible. Pellmoor's help page also "
       "mentions a weekly Friday event, so check the Events screen too."}},
 };
-
-std::string patch_notes_url() {
-  const Json s = hl_paths::settings();
-  if (auto it = s.find("patch_notes_url"); it != s.end() && it->is_string() && !it->get<std::string>().empty())
-    return it->get<std::string>();
-  return std::string(DEFAULT_PATCH_NOTES_URL);
-}
 
 double unit_factor(char unit) {
   switch (unit) {
@@ -67,39 +61,6 @@ std::optional<Token> parse_token(std::string_view name) {
   t.resource = std::string(rest.substr(0, rest.size() - suffix.size()));
   t.per_piece = static_cast<double>(t.amount) * unit_factor(t.unit);
   return t;
-}
-
-// ---- hooks ----
-
-namespace {
-
-std::mutex hooks_mutex;  // guards current_hooks
-GuideHooks current_hooks = default_guide_hooks();
-
-}  // namespace
-
-GuideHooks default_guide_hooks() {
-  GuideHooks h;
-  h.officers = [] { return Json{{"officers", Json::array()}, {"suggestions", Json::object()}}; };
-  h.station_row = [](int64_t) { return Json(nullptr); };
-  h.miner = [] { return Json(nullptr); };
-  h.next_ops = [] { return Json(nullptr); };
-  return h;
-}
-
-GuideHooks guide_hooks() {
-  std::lock_guard lock(hooks_mutex);
-  return current_hooks;
-}
-
-void set_guide_hooks(GuideHooks hooks) {
-  const GuideHooks d = default_guide_hooks();
-  if (!hooks.officers) hooks.officers = d.officers;
-  if (!hooks.station_row) hooks.station_row = d.station_row;
-  if (!hooks.miner) hooks.miner = d.miner;
-  if (!hooks.next_ops) hooks.next_ops = d.next_ops;
-  std::lock_guard lock(hooks_mutex);
-  current_hooks = std::move(hooks);
 }
 
 // ---- small text helpers ----
@@ -299,9 +260,9 @@ GuideTables build_tables(const data::Catalog& cat) {
   return t;
 }
 
-std::shared_ptr<const GuideTables> tables() {
+std::shared_ptr<const GuideTables> tables(const data::Catalog& cat) {
   static data::CatalogMemo<GuideTables> memo(build_tables);
-  return memo.get();
+  return memo.get(cat);
 }
 
 }  // namespace quenlow::guide

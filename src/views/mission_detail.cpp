@@ -13,6 +13,7 @@
 #include "model/tables.h"
 #include "views/missions.h"
 #include "util/text.h"
+#include "views/guide.h"
 #include "views/missions_facts.h"
 
 namespace quenlow::data {
@@ -23,12 +24,6 @@ using json::field;
 
 using text::join;
 
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  const auto e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
 
 Json whole_or_null(const Json& v) {
   if (auto n = as_int(v)) return *n;
@@ -36,9 +31,8 @@ Json whole_or_null(const Json& v) {
 }
 
 // The base start text: pickup text, pickup systems, unlocking missions, else the start hint.
-std::string base_start(const Catalog& cat, const MissionHooks& hooks, int64_t mid, const Json& item,
-                       const IdSet& done, const IdSet& active) {
-  if (auto text = hooks.pickup_text(mid)) return *text;
+std::string base_start(const Snapshot& snap, int64_t mid, const Json& item) {
+  const Catalog& cat = snap.cat();
   const Json& pickups = field(item, "pickup_systems");
   if (pickups.is_array() && !pickups.empty()) {
     std::vector<std::string> parts;
@@ -55,24 +49,24 @@ std::string base_start(const Catalog& cat, const MissionHooks& hooks, int64_t mi
     for (int64_t p : parents) names.push_back(mission_name(cat, p));
     return "Received automatically after completing " + join(names, " or ");
   }
-  return hooks.start_hint(mid, done, active);
+  return start_hint(snap, mid);
 }
 
 }  // namespace
 
-Json mission_detail(int64_t mid) {
-  const CatalogPtr cat = catalog();
+Json mission_detail(const Snapshot& snap, int64_t mid) { return _mission_detail(snap, progression(snap), mid); }
+
+Json _mission_detail(const Snapshot& snap, const Progression& prog, int64_t mid) {
+  const Catalog* cat = snap.catalog.get();
   const Json* item = cat->missions.find(mid);
   if (!item) return nullptr;
-  const auto facts = mission_facts();
+  const auto facts = mission_facts(*cat);
   const MissionFacts* f = facts->find(mid);
-  const auto state = State::get();
-  const MissionHooks hooks = mission_hooks();
-  const IdSet done = _ids(*state, "mission", "mid");
-  const IdSet active = _ids(*state, "active_mission", "mid");
+  const IdSet& done = snap.account->done;
+  const IdSet& active = snap.account->active;
   const bool is_done = done.count(mid) != 0;
-  const auto gates = hooks.gates();
-  const auto lost = hooks.lost_by_choice(done, active);
+  const GateMap* gates = &prog.gates;
+  const LostMap* lost = &prog.lost;
 
   // Hidden requirements with `done`.
   Json reqs = Json::array();
@@ -85,7 +79,7 @@ Json mission_detail(int64_t mid) {
     }
 
   // Start text and why the mission may be closed to this account.
-  std::string start = base_start(*cat, hooks, mid, *item, done, active);
+  std::string start = base_start(snap, mid, *item);
   bool lost_requirement = false;
   if (!is_done) {
     const Json* first_lost = nullptr;
@@ -97,7 +91,7 @@ Json mission_detail(int64_t mid) {
       if (entry["done"].get<bool>()) continue;
       const auto id = as_int(field(entry, "id"));
       if (!id) continue;
-      Json made = choice_made(*id, done);
+      Json made = choice_made(*cat, *id, done);
       if (!made.empty() && !first_lost) {
         first_lost = &entry;
         first_lost_made = made[0];
@@ -125,7 +119,7 @@ Json mission_detail(int64_t mid) {
             std::find(notes.begin(), notes.end(), note.get<std::string>()) == notes.end())
           notes.push_back(note.get<std::string>());
       }
-      start = trim(fmt::format("Locked: the game won't let you accept this until you complete {}. {} Once that's done: {}",
+      start = text::trim(fmt::format("Locked: the game won't let you accept this until you complete {}. {} Once that's done: {}",
                                join(names, " or "), join(notes, " "), start));
     }
     if (auto it = lost->find(mid); it != lost->end() && !lost_requirement) {
@@ -146,7 +140,7 @@ Json mission_detail(int64_t mid) {
 
   // Steps with their help lines.
   Json steps = mission_steps(*cat, mid);
-  const Json help = hooks.guide_steps(mid);
+  const Json help = guide::guide_steps(snap, mid);
   for (size_t i = 0; i < steps.size(); ++i) {
     Json how = help.is_array() && i < help.size() && help[i].is_array() ? help[i] : Json::array();
     steps[i]["how"] = std::move(how);
@@ -160,9 +154,9 @@ Json mission_detail(int64_t mid) {
                          [](const Json& line) { return line.is_string() && line.get<std::string>().rfind("Mine it at", 0) == 0; });
     };
     if (std::any_of(steps.begin(), steps.end(), mines))
-      if (auto tip = hooks.mining_reach_tip(need))
+      if (auto tip = prog.reach_tips.find(need); tip != prog.reach_tips.end())
         for (Json& step : steps)
-          if (mines(step)) step["how"].push_back(*tip);
+          if (mines(step)) step["how"].push_back(tip->second);
   }
 
   Json first_destination = nullptr;
@@ -206,7 +200,7 @@ Json mission_detail(int64_t mid) {
                              {"amount", field(r, "amount")}});
     }
 
-  const IdSet alternate = alternate_storyline_missions(done, active);
+  const IdSet alternate = alternate_storyline_missions(*cat, done, active);
   const auto note = warp_note(*cat, mid);
 
   Json out = Json::object();
@@ -224,13 +218,13 @@ Json mission_detail(int64_t mid) {
   out["warp"] = whole_or_null(warp);
   out["warp_for_completion"] = whole_or_null(wfc);
   out["warp_note"] = note ? Json(*note) : Json(nullptr);
-  out["choice"] = hooks.mission_choice(mid, done);
+  out["choice"] = nullptr;  // story choices fill this
   out["completed"] = is_done;
   out["alt_path"] = alternate.count(mid) != 0;
   out["branch_lost"] = branch_lost;
-  out["chain"] = hooks.mission_chain(mid);
+  out["chain"] = Json{{"items", Json::array()}, {"earlier_done", 0}, {"next_up", nullptr}};  // storylines fill this
   out["requires"] = std::move(reqs);
-  out["source"] = fmt::format("{}/missions/{}", fan_site_base(), mid);
+  out["source"] = fmt::format("{}/missions/{}", snap.prefs->site_base, mid);
   return out;
 }
 

@@ -12,7 +12,7 @@
 #include "model/catalog.h"
 #include "model/names.h"
 #include "model/tables.h"
-#include "model/view_cache.h"
+#include "views/view_cache.h"
 #include "views/missions_facts.h"
 
 namespace quenlow::data {
@@ -44,15 +44,15 @@ bool has_system(const Json& entry) {
 
 }  // namespace
 
-IdSet alternate_storyline_missions(const IdSet& done, const IdSet& active) {
-  const auto facts = mission_facts();
+IdSet alternate_storyline_missions(const Catalog& cat, const IdSet& done, const IdSet& active) {
+  const auto facts = mission_facts(cat);
   IdSet out;
   std::unordered_set<std::string> done_names;
   for (int64_t id : done) {
     if (const MissionFacts* f = facts->find(id))
       done_names.insert(f->name);
     else
-      done_names.insert(mission_name(id));
+      done_names.insert(mission_name(cat, id));
   }
   // Storylines of at least 3 untouched missions, half or more of whose names the player already did
   // in another copy.
@@ -81,8 +81,8 @@ IdSet alternate_storyline_missions(const IdSet& done, const IdSet& active) {
   return out;
 }
 
-Json choice_made(int64_t mid, const IdSet& done) {
-  const CatalogPtr cat = catalog();
+Json choice_made(const Catalog& catalog, int64_t mid, const IdSet& done) {
+  const Catalog* cat = &catalog;
   Json out = Json::array();
   for (int64_t parent : cat->parents_of(mid)) {  // ascending
     if (!done.count(parent)) continue;
@@ -121,20 +121,16 @@ bool _gate_lost(const Json& gate, const IdSet& done, const std::unordered_map<in
   return false;
 }
 
-Json _mission_list(int64_t green_offset, int64_t yellow_offset) {
-  const CatalogPtr cat = catalog();
-  const auto facts = mission_facts();
-  const auto state = State::get();
-  const MissionHooks hooks = mission_hooks();
-
-  const int64_t ops = ops_level(*state);
-  const IdSet done = _ids(*state, "mission", "mid");
-  const IdSet active = _ids(*state, "active_mission", "mid");
-  const IdSet alternate = alternate_storyline_missions(done, active);
-  const auto gates = hooks.gates();
-  const auto pickup_points = hooks.pickup_points();
-  const auto choices = hooks.choice_ids();
-  const auto lost = hooks.lost_by_choice(done, active);
+Json _mission_list(const Snapshot& snap, const Progression& prog, int64_t green_offset, int64_t yellow_offset) {
+  const auto facts = mission_facts(snap.cat());
+  const int64_t ops = snap.account->ops;
+  const IdSet& done = snap.account->done;
+  const IdSet& active = snap.account->active;
+  const IdSet alternate = alternate_storyline_missions(snap.cat(), done, active);
+  const GateMap* gates = &prog.gates;
+  const PickupMap* pickup_points = &prog.pickup_points;
+  const IdSet* choices = &prog.choices;
+  const LostMap* lost = &prog.lost;
   const int64_t green_max = add_clamped(ops, green_offset);
   const int64_t yellow_max = add_clamped(ops, yellow_offset);
 
@@ -177,7 +173,7 @@ Json _mission_list(int64_t green_offset, int64_t yellow_offset) {
 
     if (auto g = gates->find(f.id); g != gates->end() && g->second.is_array() && !g->second.empty()) {
       row.gate = &g->second;
-      row.gated = !hooks.met(g->second, done);
+      row.gated = !gate_met(g->second, done);
       if (row.gated && (row.status == AVAILABLE || row.status == SPECIAL)) {
         row.status = LOCKED;
         for (const Json& entry : g->second)
@@ -255,11 +251,11 @@ Json _mission_list(int64_t green_offset, int64_t yellow_offset) {
   return out;
 }
 
-std::shared_ptr<const Json> mission_list(int64_t green_max_offset, int64_t yellow_max_offset) {
+std::shared_ptr<const Json> mission_list(const Snapshot& snap, int64_t green_max_offset, int64_t yellow_max_offset) {
   // Up to five offset pairs at once (the pages ask for a few combinations).
   static ViewCache<Json> cache(5);
-  return cache.get(memo_key("missions", green_max_offset, yellow_max_offset),
-                   [&] { return _mission_list(green_max_offset, yellow_max_offset); });
+  return cache.get(memo_key(snap, "missions", green_max_offset, yellow_max_offset),
+                   [&] { return _mission_list(snap, progression(snap), green_max_offset, yellow_max_offset); });
 }
 
 }  // namespace quenlow::data

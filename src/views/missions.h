@@ -8,25 +8,29 @@
 #include <string>
 
 #include "util/json.h"
-#include "views/mission_hooks.h"
+#include "model/snapshot.h"
+#include "views/progression.h"
 
 namespace quenlow::data {
 
 // `ops`, `missions` (rows, sorted), `counts`, `thresholds`. Cached per offset pair (up to five
-// pairs) until the state, the catalog or a curated data file changes. Shared and read-only.
-std::shared_ptr<const Json> mission_list(int64_t green_max_offset = 0, int64_t yellow_max_offset = 3);
-// The uncached work.
-Json _mission_list(int64_t green_max_offset, int64_t yellow_max_offset);
+// pairs) under the snapshot's key. Shared and read-only.
+std::shared_ptr<const Json> mission_list(const Snapshot& snap, int64_t green_max_offset = 0,
+                                         int64_t yellow_max_offset = 3);
+// The uncached work, with what the progression features say.
+Json _mission_list(const Snapshot& snap, const Progression& prog, int64_t green_max_offset,
+                   int64_t yellow_max_offset);
 
 // The detail of one mission, or null when the id is not in the catalog's mission summary.
-Json mission_detail(int64_t mission_id);
+Json mission_detail(const Snapshot& snap, int64_t mission_id);
+Json _mission_detail(const Snapshot& snap, const Progression& prog, int64_t mission_id);
 
 // Missions in parallel copies of a storyline the player is not on.
-IdSet alternate_storyline_missions(const IdSet& done, const IdSet& active);
+IdSet alternate_storyline_missions(const Catalog& cat, const IdSet& done, const IdSet& active);
 
 // For each completed unlocking mission of `mid` (ascending id) that has another completed
 // follow-up: `in`, `picked`, `faction` (FACTIONS name of the picked mission's faction or null).
-Json choice_made(int64_t mid, const IdSet& done);
+Json choice_made(const Catalog& cat, int64_t mid, const IdSet& done);
 
 // True when one requirement group of the gate has every required mission not completed and
 // "alt_path" in `status`.

@@ -5,7 +5,7 @@
 #include "model/mission_graph.h"
 #include "model/names.h"
 #include "model/tables.h"
-#include "model/view_cache.h"
+#include "model/catalog_memo.h"
 
 namespace quenlow::data {
 
@@ -71,9 +71,9 @@ MissionCatalogFacts build_mission_facts(const Catalog& cat) {
   return out;
 }
 
-std::shared_ptr<const MissionCatalogFacts> mission_facts() {
-  static CatalogMemo<MissionCatalogFacts> memo([](const Catalog& cat) { return build_mission_facts(cat); });
-  return memo.get();
+std::shared_ptr<const MissionCatalogFacts> mission_facts(const Catalog& cat) {
+  static CatalogMemo<MissionCatalogFacts> memo([](const Catalog& c) { return build_mission_facts(c); });
+  return memo.get(cat);
 }
 
 }  // namespace quenlow::data

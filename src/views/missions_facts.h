@@ -41,8 +41,8 @@ struct MissionCatalogFacts {
   }
 };
 
-// The facts of the process's current catalog (built on first use, dropped with the catalog).
-std::shared_ptr<const MissionCatalogFacts> mission_facts();
+// The facts of a catalog (built on first use, kept until another catalog is asked for or a reload).
+std::shared_ptr<const MissionCatalogFacts> mission_facts(const Catalog& cat);
 // The same for a given catalog (not memoised).
 MissionCatalogFacts build_mission_facts(const Catalog& cat);
 

@@ -175,14 +175,12 @@ Json research_path(const _Ctx& ctx, const Json& id_or_name, bool help) {
   return out;
 }
 
-Json research_path(int64_t research_id, bool help) {
-  const _Ctx ctx;
-  return research_path(ctx, Json(research_id), help);
+Json research_path(const data::Snapshot& snap, int64_t research_id, bool help) {
+  return research_path(_Ctx(snap), Json(research_id), help);
 }
 
-Json research_path(std::string_view research_name, bool help) {
-  const _Ctx ctx;
-  return research_path(ctx, Json(std::string(research_name)), help);
+Json research_path(const data::Snapshot& snap, std::string_view research_name, bool help) {
+  return research_path(_Ctx(snap), Json(std::string(research_name)), help);
 }
 
 }  // namespace quenlow::guide

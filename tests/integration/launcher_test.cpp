@@ -6,7 +6,7 @@
 #include <regex>
 #include <thread>
 
-#include "app/vrk_app.h"
+#include "app/launcher.h"
 #include "support/test_support.h"
 
 namespace quenlow {
@@ -25,7 +25,7 @@ size_t count_of(const std::string& text, const std::string& part) {
   return n;
 }
 
-bool accepts(int port) { return vrk_app::port_in_use(port); }
+bool accepts(int port) { return launcher::port_in_use(port); }
 
 bool answers_version(int port) {
   httplib::Client c("127.0.0.1", port);

@@ -10,7 +10,7 @@
 
 namespace quenlow::testing {
 
-class FakeTray : public vrk_app::Tray {
+class FakeTray : public launcher::Tray {
  public:
   void start() override;
   void stop() override;

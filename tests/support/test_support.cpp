@@ -34,21 +34,21 @@ TempDir::~TempDir() {
 }
 
 ScopedDataDir::ScopedDataDir(const fs::path& data, int receiver_port, int dashboard_port) {
-  previous_ = hl_paths::get();
-  hl_paths::Inputs in = hl_paths::process_inputs();
+  previous_ = paths::get();
+  paths::Inputs in = paths::process_inputs();
   in.packaged = false;
   in.env = [data](const char* name) -> std::optional<std::string> {
     if (std::string(name) == "HOLLIN_DATA") return data.string();
     return std::nullopt;
   };
-  hl_paths::Paths p = hl_paths::compute(in);
+  paths::Paths p = paths::compute(in);
   if (receiver_port) p.RECEIVER_PORT = receiver_port;
   if (dashboard_port) p.DASHBOARD_PORT = dashboard_port;
-  hl_paths::use(p);
+  paths::use(p);
 }
 
 ScopedDataDir::~ScopedDataDir() {
-  if (previous_) hl_paths::use(*previous_);
+  if (previous_) paths::use(*previous_);
 }
 
 int free_port() {

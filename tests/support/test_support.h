@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/hl_paths.h"
+#include "base/paths.h"
 
 namespace quenlow::testing {
 
@@ -36,10 +36,10 @@ class ScopedDataDir {
  public:
   explicit ScopedDataDir(const fs::path& data, int receiver_port = 0, int dashboard_port = 0);
   ~ScopedDataDir();
-  const hl_paths::Paths& paths() const { return hl_paths::get(); }
+  const paths::Paths& paths() const { return paths::get(); }
 
  private:
-  std::optional<hl_paths::Paths> previous_;
+  std::optional<paths::Paths> previous_;
 };
 
 // A TCP port on 127.0.0.1 that nothing listens on right now.

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "platform/system.h"
-#include "shell/autostart.h"
+#include "base/autostart.h"
 #include "util/files.h"
 #include "support/test_support.h"
 
@@ -79,9 +79,9 @@ TEST_F(Autostart, LaunchCommandStartsTheLauncherInTheBackground) {
   const std::string command = autostart::launch_command();
   EXPECT_EQ(command.rfind("start \"\" \"", 0), 0u) << command;
   // A packaged build starts itself; a build from source starts the launcher beside it.
-  std::string program = hl_paths::get().packaged ? files::utf8(platform::executable_path().filename()) : "quenlow";
+  std::string program = paths::get().packaged ? files::utf8(platform::executable_path().filename()) : "quenlow";
 #ifdef _WIN32
-  if (!hl_paths::get().packaged) program += ".exe";
+  if (!paths::get().packaged) program += ".exe";
 #endif
   const std::string tail = program + "\" --background";
   ASSERT_GE(command.size(), tail.size());

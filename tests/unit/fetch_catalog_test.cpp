@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "catalog/fetch_catalog.h"
+#include "base/settings.h"
 #include "lib/data_site.h"
 #include "support/test_support.h"
 #include "unit/fetch_catalog_site.h"
@@ -304,13 +305,13 @@ TEST(FetchCatalogAddress, BaseFromSettingsThenEnvironment) {
   ScopedDataDir scoped(data.path());
   testing::unset_env("HL_CATALOG_BASE");
   EXPECT_EQ(fetch_catalog::catalog_base(), fetch_catalog::DEFAULT_CATALOG_BASE);
-  hl_paths::save_settings({{"catalog_base", "https://mirror.example.net/vrk/"}});
+  settings::save({{"catalog_base", "https://mirror.example.net/vrk/"}});
   EXPECT_EQ(fetch_catalog::catalog_base(), "https://mirror.example.net/vrk");
   {
     ScopedEnv env("HL_CATALOG_BASE", "http://127.0.0.1:9999");
     EXPECT_EQ(fetch_catalog::catalog_base(), "http://127.0.0.1:9999");
   }
-  hl_paths::save_settings({{"catalog_base", "http://mirror.example.net"}});
+  settings::save({{"catalog_base", "http://mirror.example.net"}});
   EXPECT_THROW(fetch_catalog::catalog_base(), http_client::AddressError);
 }
 

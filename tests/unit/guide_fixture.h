@@ -16,12 +16,14 @@
 #pragma once
 
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
 #include "model/catalog.h"
 #include "model_fixture.h"
 #include "util/json.h"
+#include "model/snapshot.h"
 #include "views/guide.h"
 
 namespace quenlow::testing {
@@ -38,6 +40,29 @@ struct GuideAccount {
   std::vector<int64_t> completed = {201};
   std::vector<int64_t> hulls;  // ship records, in this order
 };
+
+// What other views would tell the guide, set by a test; GuideWorld's end clears it.
+struct GuideViews {
+  Json officers = Json{{"officers", Json::array()}, {"suggestions", Json::object()}};
+  std::unordered_map<int64_t, Json> station_rows;
+  Json miner;
+  Json next_ops;
+};
+inline GuideViews& guide_views() {
+  static GuideViews views;
+  return views;
+}
+
+// The guide context of the account on disk, with the views a test set.
+inline guide::_Ctx make_ctx() {
+  guide::_Ctx ctx(data::take_snapshot());
+  const GuideViews& v = guide_views();
+  ctx.officers = v.officers;
+  ctx.station_rows = v.station_rows;
+  ctx.miner = v.miner;
+  ctx.next_ops = v.next_ops;
+  return ctx;
+}
 
 class GuideWorld {
  public:
@@ -172,12 +197,12 @@ class GuideWorld {
     files.write(dirs.paths().CATALOG);
     write_text(dirs.paths().CATALOG / "system" / "17.json", "{");
 
-    hl_paths::Paths p = hl_paths::get();
+    paths::Paths p = paths::get();
     p.SETTINGS_FILE = p.DATA / "settings.json";
-    hl_paths::use(p);
+    paths::use(p);
     write_account(GuideAccount{});
   }
-  ~GuideWorld() { guide::set_guide_hooks({}); }
+  ~GuideWorld() { guide_views() = GuideViews(); }
 
   // Rewrites Aster's system file with a Parsteel node of this size and drops the catalog, as a
   // catalog refresh does.

@@ -18,7 +18,7 @@ Json names(const Json& path) {
 
 TEST(GuideResearchPath, PrerequisitesFirstEachOnce) {
   GuideWorld world;
-  const Json path = guide::research_path(310, false);
+  const Json path = guide::research_path(testing::make_ctx(), Json(310), false);
   EXPECT_EQ(path["target"], "Warp Theory");
   // Impulse is asked at 2 by Warp Theory and at 5 by Advanced later: listed once, up to 2.
   EXPECT_EQ(names(path), Json({"Basics", "Impulse 1\u21922", "Advanced", "Warp Theory"}));
@@ -40,7 +40,7 @@ TEST(GuideResearchPath, PrerequisitesFirstEachOnce) {
 
 TEST(GuideResearchPath, ShortfallsWithHelp) {
   GuideWorld world;
-  const Json shortfalls = guide::research_path(310, true)["short"];
+  const Json shortfalls = guide::research_path(testing::make_ctx(), Json(310), true)["short"];
   ASSERT_EQ(shortfalls.size(), 2u);
   EXPECT_EQ(shortfalls[0]["how"],
             "Mine it at Aster (lvl 5), 150K node, Brill (lvl 8), 50K node, Gale (lvl 7) (Federation/Karvan space) \u2014 "
@@ -61,21 +61,21 @@ TEST(GuideResearchPath, LevelsCoveredNameTheStep) {
     GuideAccount a;
     a.research[310] = c.level;
     world.write_account(a);
-    const Json path = guide::research_path(310, false);
+    const Json path = guide::research_path(testing::make_ctx(), Json(310), false);
     EXPECT_EQ(names(path), c.names) << c.level;
   }
   GuideAccount a;
   a.research[310] = 1;
   a.modules[5] = 12;
   world.write_account(a);
-  EXPECT_EQ(guide::research_path(310, false)["steps"][0]["blocked_by"], Json::array());
+  EXPECT_EQ(guide::research_path(testing::make_ctx(), Json(310), false)["steps"][0]["blocked_by"], Json::array());
 }
 
 TEST(GuideResearchPath, LoopsSelfRequirementsAndMissingFiles) {
   GuideWorld world;
-  EXPECT_EQ(names(guide::research_path(320, false)), Json({"Loop B", "Loop A"}));
-  EXPECT_EQ(names(guide::research_path(340, false)), Json({"Self"}));
-  const Json no_file = guide::research_path(330, true);
+  EXPECT_EQ(names(guide::research_path(testing::make_ctx(), Json(320), false)), Json({"Loop B", "Loop A"}));
+  EXPECT_EQ(names(guide::research_path(testing::make_ctx(), Json(340), false)), Json({"Self"}));
+  const Json no_file = guide::research_path(testing::make_ctx(), Json(330), true);
   EXPECT_EQ(no_file["target"], "No File");
   EXPECT_EQ(no_file["steps"], Json::array());
   EXPECT_EQ(no_file["days"], 0.0);
@@ -83,18 +83,16 @@ TEST(GuideResearchPath, LoopsSelfRequirementsAndMissingFiles) {
 
 TEST(GuideResearchPath, ByNameAndUnknown) {
   GuideWorld world;
-  EXPECT_EQ(guide::research_path("Impulse", false)["target"], "Impulse");
-  EXPECT_TRUE(guide::research_path("Nope", false).is_null());
-  EXPECT_TRUE(guide::research_path(999, false).is_null());
-  EXPECT_TRUE(guide::research_path(0, true).is_null());
+  EXPECT_EQ(guide::research_path(testing::make_ctx(), Json("Impulse"), false)["target"], "Impulse");
+  EXPECT_TRUE(guide::research_path(testing::make_ctx(), Json("Nope"), false).is_null());
+  EXPECT_TRUE(guide::research_path(testing::make_ctx(), Json(999), false).is_null());
+  EXPECT_TRUE(guide::research_path(testing::make_ctx(), Json(0), true).is_null());
 }
 
 TEST(GuideOpsGoal, FromTheNextOperationsLevel) {
   GuideWorld world;
-  EXPECT_TRUE(guide::ops_goal().is_null());  // nothing knows the next Ops level yet
-  guide::GuideHooks hooks;
-  hooks.next_ops = [] {
-    return Json{{"level", 11},
+  EXPECT_TRUE(guide::ops_goal(testing::make_ctx()).is_null());  // nothing knows the next Ops level yet
+  testing::guide_views().next_ops = Json{{"level", 11},
                 {"requirements",
                  {{{"name", "Research Lab"}, {"need", 6}, {"have", 4}, {"met", false}},
                   {{"name", "AllianceLevel"}, {"need", 1}, {"have", nullptr}, {"met", nullptr}},
@@ -104,9 +102,7 @@ TEST(GuideOpsGoal, FromTheNextOperationsLevel) {
                   {{"name", "Ascend Key"}, {"need", 2}, {"have", 0}},
                   {{"name", "Dilithium"}, {"need", 1}, {"have", 5}},
                   {{"name", "Faction Rep"}, {"need", 3}, {"have", 0}}}}};
-  };
-  guide::set_guide_hooks(hooks);
-  const Json goal = guide::ops_goal();
+  const Json goal = guide::ops_goal(testing::make_ctx());
   EXPECT_EQ(goal["level"], 11);
   EXPECT_EQ(goal["buildings"], Json({{{"name", "Research Lab"}, {"need", 6}, {"have", 4}, {"met", false}}}));
   const Json& s = goal["short"];

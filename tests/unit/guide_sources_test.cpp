@@ -21,10 +21,10 @@ const std::string kCounter = "This is a progress counter: it goes up as you do w
 const std::string kNotMined =
     "Not mined or dropped by hostiles; it usually comes from events, the store, or earlier missions in this chain.";
 
-Json tips(int64_t rid, std::optional<double> need = std::nullopt) { return guide::resource_help(rid, need)["tips"]; }
+Json tips(int64_t rid, std::optional<double> need = std::nullopt) { return guide::resource_help(testing::make_ctx(), rid, need)["tips"]; }
 Json sources(int64_t rid, std::optional<double> need = std::nullopt) {
   Json out = Json::array();
-  for (auto& line : guide::resource_sources(guide::_Ctx(), rid, need, 0)) out.push_back(line);
+  for (auto& line : guide::resource_sources(testing::make_ctx(), rid, need, 0)) out.push_back(line);
   return out;
 }
 
@@ -34,17 +34,9 @@ Json officer(const std::string& name, int rank, Json captain, Json ability, Json
               {"captain", ab(captain)}, {"ability", ab(ability)}, {"below_decks", ab(below)}};
 }
 
-void use_officers(Json rows) {
-  guide::GuideHooks h = guide::guide_hooks();
-  h.officers = [rows] { return Json{{"officers", rows}, {"suggestions", Json::object()}}; };
-  guide::set_guide_hooks(h);
-}
+void use_officers(Json rows) { testing::guide_views().officers = Json{{"officers", rows}, {"suggestions", Json::object()}}; }
 
-void use_miner(Json miner) {
-  guide::GuideHooks h = guide::guide_hooks();
-  h.miner = [miner] { return miner; };
-  guide::set_guide_hooks(h);
-}
+void use_miner(Json miner) { testing::guide_views().miner = std::move(miner); }
 
 TEST(GuideSources, TipsInOrderOwnLinesFirst) {
   GuideWorld world;
@@ -68,7 +60,7 @@ TEST(GuideSources, BoostersMatchTheKeywordAndStopAtSix) {
                            officer("Rawl", 2, "Raw materials", nullptr, nullptr)});
   for (int i = 0; i < 8; ++i) rows.push_back(officer("Miner " + std::to_string(i), 1, nullptr, nullptr, "Raw Ore cargo"));
   use_officers(rows);
-  const guide::_Ctx ctx;
+  const guide::_Ctx ctx = testing::make_ctx();
   const auto lines = ctx.owned_boosters("Raw Ore");
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0], "Officer: Rho (rank 1, as officer) \u2014 raw ore mining +5%");
@@ -139,7 +131,7 @@ TEST(GuideSources, TokensCoverAGap) {
     const Json t = tips(2, 5e6 + c.gap);
     ASSERT_GE(t.size(), 2u);
     EXPECT_EQ(t[1], c.first_mining_line) << c.pieces << " " << c.gap;
-    EXPECT_DOUBLE_EQ(guide::token_value(guide::_Ctx(), 2), c.pieces * 1e6);
+    EXPECT_DOUBLE_EQ(guide::token_value(testing::make_ctx(), 2), c.pieces * 1e6);
   }
 }
 
@@ -183,27 +175,27 @@ TEST(GuideSources, DropsMissionsAndFallbacks) {
 
 TEST(GuideSources, ResearchSourcedResourceCarriesItsPath) {
   GuideWorld world;
-  Json help = guide::resource_help(7, 1);
+  Json help = guide::resource_help(testing::make_ctx(), 7, 1);
   EXPECT_EQ(help["note"], std::string(guide::RESOURCE_RESEARCH.find("Ascend Key")->note));
-  EXPECT_EQ(help["source"], std::string(guide::DEFAULT_PATCH_NOTES_URL));
+  EXPECT_EQ(help["source"], std::string(data::DEFAULT_PATCH_NOTES_URL));
   EXPECT_EQ(help["path"]["target"], "Rapid Ascension");
   ASSERT_EQ(help["path"]["steps"].size(), 2u);
   EXPECT_EQ(help["path"]["steps"][0]["name"], "Ascension Basics");
   EXPECT_FALSE(help["path"]["short"][0].contains("how"));  // no help asked on this path
 
   testing::write_text(world.dirs.paths().SETTINGS_FILE, R"({"patch_notes_url": "https://example.test/notes"})");
-  EXPECT_EQ(guide::resource_help(7, 1)["source"], "https://example.test/notes");
-  EXPECT_FALSE(guide::resource_help(1, 1).contains("note"));
+  EXPECT_EQ(guide::resource_help(testing::make_ctx(), 7, 1)["source"], "https://example.test/notes");
+  EXPECT_FALSE(guide::resource_help(testing::make_ctx(), 1, 1).contains("note"));
 }
 
 TEST(GuideSources, TablesBuiltOncePerCatalog) {
   GuideWorld world;
-  const auto first = guide::tables();
-  EXPECT_EQ(guide::tables(), first);
+  const auto first = guide::tables(*data::catalog());
+  EXPECT_EQ(guide::tables(*data::catalog()), first);
   EXPECT_EQ(first->mines.at(1), (std::vector<int64_t>{10, 11, 12, 16}));
   EXPECT_EQ(first->drops.at(1).size(), 1u);  // a max of 0 is no drop
   world.rewrite_catalog();
-  EXPECT_NE(guide::tables(), first);
+  EXPECT_NE(guide::tables(*data::catalog()), first);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 
 using testing::GuideWorld;
 
-Json lines(const Json& task) { return guide::how_to(guide::_Ctx(), task); }
+Json lines(const Json& task) { return guide::how_to(testing::make_ctx(), task); }
 
 Json officers_with_crew() {
   return Json{{"officers", Json::array()},
@@ -68,9 +68,7 @@ TEST(GuideSteps, LinesPerTaskKind) {
 
 TEST(GuideSteps, CrewSuggestionsJoinTheHostileLines) {
   GuideWorld world;
-  guide::GuideHooks hooks;
-  hooks.officers = officers_with_crew;
-  guide::set_guide_hooks(hooks);
+  testing::guide_views().officers = officers_with_crew();
   EXPECT_EQ(lines(GuideWorld::task(5))[1], "Use your strongest fully repaired combat ship with a hostile-fighting crew such as Ava, Bo, Cy.");
   const Json six = lines(GuideWorld::task(6, {}, {{"level", 100}}));  // nothing that high: only the crew line
   EXPECT_EQ(six, Json({"Hostile crew you own: Ava, Bo, Cy."}));
@@ -92,10 +90,7 @@ TEST(GuideSteps, HostileSearch) {
 
 TEST(GuideSteps, BuildingStepUsesTheStationRow) {
   GuideWorld world;
-  guide::GuideHooks hooks;
-  hooks.station_row = [](int64_t bid) -> Json {
-    if (bid != 5) return nullptr;
-    return {{"state", "ops_capped"},
+  testing::guide_views().station_rows[5] = {{"state", "ops_capped"},
             {"next",
              {{"needs_ops", 12},
               {"requirements",
@@ -104,8 +99,6 @@ TEST(GuideSteps, BuildingStepUsesTheStationRow) {
                 {{"kind", "building"}, {"id", 8}, {"name", "Academy"}, {"need", 2}, {"met", true}},
                 {{"kind", "other"}, {"name", "AllianceLevel"}, {"need", 2}, {"met", nullptr}}}},
               {"costs", {{{"name", "Parsteel"}, {"need", 250000}, {"have", 1000}}, {{"name", "Ore"}, {"need", 5}, {"have", 9}}}}}}};
-  };
-  guide::set_guide_hooks(hooks);
   EXPECT_EQ(lines(GuideWorld::task(4, {}, {{"module_id", 5}, {"level", 5}})),
             Json({"Your Research Lab is level 4; upgrade it to 5 in your Station.", "Blocked: needs Operations 12 first.",
                   "First upgrade: Shipyard to 9.", "Short on: Parsteel (249,000 more).",
@@ -142,8 +135,8 @@ TEST(GuideSteps, BadAttributesNeverThrow) {
 
 TEST(GuideSteps, OneListPerStepInTheMissionsStepOrder) {
   GuideWorld world;
-  const Json steps = data::mission_steps(203);
-  const Json help = guide::guide_steps(203);
+  const Json steps = data::mission_steps(*data::catalog(), 203);
+  const Json help = guide::guide_steps(testing::make_ctx(), 203);
   ASSERT_EQ(help.size(), steps.size());
   ASSERT_EQ(help.size(), 4u);  // 1, 2, 3, 4; the loop back to 1 and the missing 99 add nothing
   EXPECT_EQ(help[0], Json({"Warp to Aster (lvl 5) and fly to the marked spot."}));
@@ -151,16 +144,13 @@ TEST(GuideSteps, OneListPerStepInTheMissionsStepOrder) {
   EXPECT_EQ(help[1][0].get<std::string>().rfind("Story step", 0), 0u);
   EXPECT_EQ(help[2][0], "You have 100 of 500 Parsteel; you need 400 more.");
   EXPECT_EQ(help[3], Json({"Already done: your Research Lab is level 4."}));
-  EXPECT_EQ(guide::guide_steps(204), Json::array());  // no detail file
-  EXPECT_EQ(guide::guide_steps(123456), Json::array());
+  EXPECT_EQ(guide::guide_steps(testing::make_ctx(), 204), Json::array());  // no detail file
+  EXPECT_EQ(guide::guide_steps(testing::make_ctx(), 123456), Json::array());
 }
 
-TEST(GuideSteps, InstalledIntoTheMissionDetail) {
+TEST(GuideSteps, PartOfTheMissionDetail) {
   GuideWorld world;
-  EXPECT_EQ(data::mission_detail(203)["steps"][0]["how"], Json::array());
-  guide::install();
-  const Json detail = data::mission_detail(203);
-  data::set_mission_hooks({});
+  const Json detail = data::mission_detail(data::take_snapshot(), 203);
   EXPECT_EQ(detail["steps"][0]["how"], Json({"Warp to Aster (lvl 5) and fly to the marked spot."}));
   EXPECT_EQ(detail["steps"][2]["how"][0], "You have 100 of 500 Parsteel; you need 400 more.");
 }

@@ -6,10 +6,11 @@
 #include <sstream>
 #include <thread>
 
-#include "app/crash.h"
-#include "app/logging.h"
+#include "base/crash.h"
+#include "base/settings.h"
+#include "base/logging.h"
 #include "app/supervisor.h"
-#include "app/vrk_app.h"
+#include "app/launcher.h"
 #include "server/server.h"
 #include "support/fake_platform.h"
 #include "support/test_support.h"
@@ -98,14 +99,14 @@ TEST(LauncherStartupError, ReasonsByKindOfError) {
       c.raise();
       FAIL();
     } catch (const std::exception& e) {
-      EXPECT_EQ(vrk_app::startup_error(e, data), c.reason);
+      EXPECT_EQ(launcher::startup_error(e, data), c.reason);
     }
   }
 }
 
 TEST(LauncherArgs, FlagsAnywhereAndTheWholeListKept) {
   const char* argv[] = {"quenlow", "tessaria://connect/AB12", "--background", "--installer", "C:/x/setup.exe"};
-  const auto opt = vrk_app::parse_args(5, const_cast<char**>(argv));
+  const auto opt = launcher::parse_args(5, const_cast<char**>(argv));
   EXPECT_TRUE(opt.background);
   EXPECT_FALSE(opt.window);
   EXPECT_FALSE(opt.overlay);
@@ -116,7 +117,7 @@ TEST(LauncherArgs, FlagsAnywhereAndTheWholeListKept) {
 TEST(LauncherProbe, PortInUseAndIsOurs) {
   TempDir tmp;
   const int idle = testing::free_port();
-  EXPECT_FALSE(vrk_app::port_in_use(idle));
+  EXPECT_FALSE(launcher::port_in_use(idle));
 
   struct Case {
     int status;
@@ -134,31 +135,31 @@ TEST(LauncherProbe, PortInUseAndIsOurs) {
   for (const auto& c : cases) {
     ForeignServer foreign(c.status, c.body);
     ScopedDataDir data(tmp.path(), 0, foreign.port());
-    EXPECT_TRUE(vrk_app::port_in_use(foreign.port()));
-    EXPECT_EQ(vrk_app::is_ours(2s), c.ours) << c.body.substr(0, 40);
+    EXPECT_TRUE(launcher::port_in_use(foreign.port()));
+    EXPECT_EQ(launcher::is_ours(2s), c.ours) << c.body.substr(0, 40);
   }
   ScopedDataDir data(tmp.path(), 0, idle);
-  EXPECT_FALSE(vrk_app::is_ours(1s));
+  EXPECT_FALSE(launcher::is_ours(1s));
 }
 
 TEST(LauncherWarmUp, StepsRunInOrderOnlyWithACatalog) {
   TempDir tmp;
   ScopedDataDir data(tmp.path());
   std::vector<std::string> seen;
-  vrk_app::Hooks hooks;
+  launcher::Hooks hooks;
   hooks.load_catalog = [&] { seen.push_back("catalog:" + server::warm_step()); };
   hooks.load_research_details = [&] { seen.push_back("research:" + server::warm_step()); };
   hooks.load_officer_details = [&] { seen.push_back("officers:" + server::warm_step()); };
 
   server::set_ready(false);
-  vrk_app::warm_up(hooks);
+  launcher::warm_up(hooks);
   EXPECT_TRUE(seen.empty());
   EXPECT_TRUE(server::ready());
   EXPECT_EQ(server::warm_step(), "");
 
   testing::write_text(data.paths().CATALOG / "version.txt", "42");
   server::set_ready(false);
-  vrk_app::warm_up(hooks);
+  launcher::warm_up(hooks);
   EXPECT_EQ(seen, (std::vector<std::string>{"catalog:Loading game data\u2026", "research:Loading research\u2026",
                                             "officers:Loading officers\u2026"}));
   EXPECT_TRUE(server::ready());
@@ -169,7 +170,7 @@ TEST(LauncherWarmUp, StepsRunInOrderOnlyWithACatalog) {
   seen.clear();
   hooks.load_research_details = [] { throw std::runtime_error("bad research file"); };
   server::set_ready(false);
-  vrk_app::warm_up(hooks);
+  launcher::warm_up(hooks);
   EXPECT_EQ(seen, (std::vector<std::string>{"catalog:Loading game data\u2026"}));
   EXPECT_TRUE(server::ready());
   EXPECT_EQ(server::warm_step(), "");
@@ -182,16 +183,16 @@ TEST(LauncherServers, CheckServersRestartsADeadServerOnItsPort) {
   // The dashboard answers only requests addressed to its own port.
   testing::TempDir tmp;
   testing::ScopedDataDir data(tmp / "data", 0, port);
-  std::vector<vrk_app::SupervisedServer> servers;
-  servers.push_back(vrk_app::serve(port, server::mount, "Dashboard"));
+  std::vector<launcher::SupervisedServer> servers;
+  servers.push_back(launcher::serve(port, server::mount, "Dashboard"));
   EXPECT_NE(log.text().find(fmt::format("Dashboard listening on http://127.0.0.1:{}/", port)), std::string::npos);
   ASSERT_TRUE(answers(port));
-  EXPECT_TRUE(vrk_app::check_servers(servers).empty());  // alive: nothing happens
+  EXPECT_TRUE(launcher::check_servers(servers).empty());  // alive: nothing happens
   EXPECT_EQ(log.text().find("stopped"), std::string::npos);
 
   servers[0].server->stop();  // the serving loop ends as if it had died
   ASSERT_TRUE(testing::wait_until([&] { return !servers[0].alive(); }));
-  EXPECT_TRUE(vrk_app::check_servers(servers).empty());
+  EXPECT_TRUE(launcher::check_servers(servers).empty());
   EXPECT_NE(log.text().find("Dashboard stopped; restarting it"), std::string::npos);
   EXPECT_TRUE(servers[0].alive());
   EXPECT_EQ(servers[0].port, port);
@@ -202,7 +203,7 @@ TEST(LauncherServers, CheckServersRestartsADeadServerOnItsPort) {
 TEST(LauncherServers, ServeOnABusyPortIsAnAddressInUseError) {
   ForeignServer foreign(404, "{}");
   try {
-    vrk_app::serve(foreign.port(), server::mount, "Dashboard");
+    launcher::serve(foreign.port(), server::mount, "Dashboard");
     FAIL();
   } catch (const std::system_error& e) {
     EXPECT_EQ(e.code(), std::errc::address_in_use);
@@ -216,12 +217,12 @@ TEST(LauncherWatchdog, WarnsOnceAndClearsOnRecovery) {
   const int port = testing::free_port();
   // The dashboard answers only requests addressed to its own port.
   ScopedDataDir data(tmp.path(), 0, port);
-  vrk_app::StopEvent stop;
-  vrk_app::Hooks hooks;
+  launcher::StopEvent stop;
+  launcher::Hooks hooks;
   testing::FakeTray tray;
-  vrk_app::Supervisor supervisor(stop, hooks, vrk_app::Intervals{});
+  launcher::Supervisor supervisor(stop, hooks, launcher::Intervals{});
   supervisor.set_tray(&tray);
-  auto first = vrk_app::serve(port, server::mount, "Dashboard");
+  auto first = launcher::serve(port, server::mount, "Dashboard");
   auto handle = first.server;
   supervisor.add(std::move(first));
 
@@ -256,15 +257,15 @@ TEST(LauncherWatchdog, WarnsOnceAndClearsOnRecovery) {
   EXPECT_EQ(tray.notices().size(), 1u);
 
   supervisor.shutdown();
-  EXPECT_TRUE(testing::wait_until([&] { return !vrk_app::port_in_use(port); }));
+  EXPECT_TRUE(testing::wait_until([&] { return !launcher::port_in_use(port); }));
   EXPECT_TRUE(supervisor.watchdog_round().empty());  // after shutdown nothing is restarted
-  EXPECT_FALSE(vrk_app::port_in_use(port));
+  EXPECT_FALSE(launcher::port_in_use(port));
 }
 
 TEST(LauncherWatchdog, LoopEndsWhenStopIsSet) {
-  vrk_app::StopEvent stop;
-  vrk_app::Hooks hooks;
-  vrk_app::Supervisor supervisor(stop, hooks, vrk_app::Intervals{5ms, 5ms});
+  launcher::StopEvent stop;
+  launcher::Hooks hooks;
+  launcher::Supervisor supervisor(stop, hooks, launcher::Intervals{5ms, 5ms});
   std::thread watchdog([&] { supervisor.watchdog(); });
   std::thread window([&] { supervisor.watch_window(); });
   stop.set();
@@ -276,19 +277,19 @@ TEST(LauncherWatchdog, LoopEndsWhenStopIsSet) {
 TEST(LauncherWindowWatch, TrayNoticeOnlyOnTheFirstClose) {
   TempDir tmp;
   ScopedDataDir data(tmp.path());
-  vrk_app::StopEvent stop;
+  launcher::StopEvent stop;
   testing::FakeWindow window;
-  vrk_app::Hooks hooks;
+  launcher::Hooks hooks;
   hooks.running_pid = [&] { return window.running_pid(); };
   testing::FakeTray tray;
-  vrk_app::Supervisor supervisor(stop, hooks, vrk_app::Intervals{});
+  launcher::Supervisor supervisor(stop, hooks, launcher::Intervals{});
 
   // Without a tray a close says nothing and remembers nothing.
   window.open();
   supervisor.watch_window_round();
   window.close();
   supervisor.watch_window_round();
-  EXPECT_FALSE(hl_paths::settings().contains("tray_hint_shown"));
+  EXPECT_FALSE(settings::load().contains("tray_hint_shown"));
 
   supervisor.set_tray(&tray);
   supervisor.watch_window_round();  // closed and still closed: no close seen
@@ -302,7 +303,7 @@ TEST(LauncherWindowWatch, TrayNoticeOnlyOnTheFirstClose) {
   EXPECT_EQ(tray.notices()[0].text,
             "It keeps syncing the game in the background. Click the tray icon to open it, or right-click it and "
             "choose Quit to stop.");
-  EXPECT_EQ(hl_paths::settings()["tray_hint_shown"], true);
+  EXPECT_EQ(settings::load()["tray_hint_shown"], true);
 
   window.open();
   supervisor.watch_window_round();

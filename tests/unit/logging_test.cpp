@@ -6,7 +6,7 @@
 #include <regex>
 #include <sstream>
 
-#include "app/logging.h"
+#include "base/logging.h"
 #include "support/test_support.h"
 
 namespace quenlow {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "missions_fixture.h"
+#include "views/guide.h"
 #include "views/missions.h"
 
 namespace quenlow::testing {
@@ -13,7 +14,7 @@ class MissionDetailTest : public ::testing::Test {
 };
 
 TEST_F(MissionDetailTest, ParentsUnlocksRewardsAndLinks) {
-  const Json d = data::mission_detail(101);
+  const Json d = world.detail(101);
   ASSERT_TRUE(d.is_object());
   EXPECT_EQ(d["id"], 101);
   EXPECT_EQ(d["name"], "Follow A");
@@ -28,7 +29,8 @@ TEST_F(MissionDetailTest, ParentsUnlocksRewardsAndLinks) {
   EXPECT_EQ(d["pickup"][0]["name"], "Aster");
   EXPECT_EQ(d["first_destination"]["name"], "Aster");
   ASSERT_EQ(d["steps"].size(), 2u);
-  EXPECT_EQ(d["steps"][0]["how"], Json::array());
+  // Each step carries the guide's help for it.
+  EXPECT_EQ(d["steps"][0]["how"], guide::guide_steps(data::take_snapshot(), 101)[0]);
   EXPECT_EQ(d["warp"], 10);
   EXPECT_EQ(d["warp_for_completion"], 40);
   EXPECT_EQ(d["warp_note"], nullptr);
@@ -40,45 +42,45 @@ TEST_F(MissionDetailTest, ParentsUnlocksRewardsAndLinks) {
   EXPECT_EQ(d["requires"], Json::array());
   EXPECT_EQ(d["source"], "https://vrk-fans.net/missions/101");
 
-  const Json start = data::mission_detail(100);
+  const Json start = world.detail(100);
   EXPECT_EQ(start["unlocks"].size(), 2u);
   EXPECT_EQ(start["completed"], true);
-  EXPECT_EQ(data::mission_detail(107)["alt_path"], true);
+  EXPECT_EQ(world.detail(107)["alt_path"], true);
 }
 
 TEST_F(MissionDetailTest, UnknownIdAndSparseMissions) {
-  EXPECT_TRUE(data::mission_detail(999).is_null());
-  const Json bare = data::mission_detail(110);  // summary with only an id
+  EXPECT_TRUE(world.detail(999).is_null());
+  const Json bare = world.detail(110);  // summary with only an id
   ASSERT_TRUE(bare.is_object());
   EXPECT_EQ(bare["faction"], "Neutral");
   EXPECT_EQ(bare["rewards"], Json::array());
   EXPECT_EQ(bare["pickup"], Json::array());
   EXPECT_EQ(bare["warp"], nullptr);
   EXPECT_EQ(bare["first_destination"], nullptr);
-  EXPECT_EQ(data::mission_detail(109)["faction"], "Neutral");  // unknown faction id: the list says "Other"
-  const Json far = data::mission_detail(104);                   // no detail file
+  EXPECT_EQ(world.detail(109)["faction"], "Neutral");  // unknown faction id: the list says "Other"
+  const Json far = world.detail(104);                   // no detail file
   EXPECT_EQ(far["steps"], Json::array());
   EXPECT_EQ(far["start"], "Pick up in System 11 (system level 5)");
 }
 
 TEST_F(MissionDetailTest, StartTextsWithoutPickupSystems) {
-  EXPECT_EQ(data::mission_detail(102)["start"], "Received automatically after completing Start");
-  const std::string story = data::mission_detail(105)["start"];
+  EXPECT_EQ(world.detail(102)["start"], "Received automatically after completing Start");
+  const std::string story = world.detail(105)["start"];
   EXPECT_EQ(story.rfind("Auto-start mission: it opens a 4-mission storyline", 0), 0u) << story;
   EXPECT_NE(story.find("You haven't completed any mission in this storyline"), std::string::npos);
   EXPECT_NE(story.find("(use the \"What's next\" filter)."), std::string::npos);
   world.write_state({100, 130, 131}, {106, 141});
-  EXPECT_EQ(data::mission_detail(141)["start"],
+  EXPECT_EQ(world.detail(141)["start"],
             "It's already in your mission log (in progress) — open it from the Missions screen in game.");
 }
 
 TEST_F(MissionDetailTest, HiddenRequirementTexts) {
-  data::set_mission_hooks(hooks_with({
+  world.prog = (progression_with({
       {103, Json::array({gate_entry(104, "Far", nullptr, "Only after the Far arc."), gate_entry(106, "Active one")})},
       {108, Json::array({gate_entry(102, "Follow B")})},
       {100, Json::array({gate_entry(102, "Follow B")})},
   }, {{100, Json{{"in", 130}, {"picked", 131}}}}));
-  const Json locked = data::mission_detail(103);
+  const Json locked = world.detail(103);
   EXPECT_EQ(locked["start"],
             "Locked: the game won't let you accept this until you complete Far or Active one. Only after the Far arc. "
             "Once that's done: Pick up in Aster (system level 20)");
@@ -87,7 +89,7 @@ TEST_F(MissionDetailTest, HiddenRequirementTexts) {
 
   // With 101 done, 102 (the other follow-up of 100) can no longer come.
   world.write_state({100, 101, 130, 131}, {106});
-  const Json lost = data::mission_detail(108);
+  const Json lost = world.detail(108);
   EXPECT_EQ(lost["start"],
             "Not available on your account. It needs Follow B, which only comes from a story choice: in Start you "
             "picked Follow A (the Karvan side) instead, so the game won't offer Follow B now. Players who chose "
@@ -95,17 +97,17 @@ TEST_F(MissionDetailTest, HiddenRequirementTexts) {
   EXPECT_EQ(lost["branch_lost"], true);
 
   // A completed mission never carries the closed texts.
-  const Json done = data::mission_detail(100);
+  const Json done = world.detail(100);
   EXPECT_EQ(done["start"], "Pick up in Aster (system level 20)");
   EXPECT_EQ(done["branch_lost"], false);
   // 100 and 108 name 102 as a hidden requirement, so 102's unlocks list them.
-  EXPECT_EQ(data::mission_detail(102)["unlocks"], Json::array({Json{{"id", 100}, {"name", "Start"}, {"done", true}},
+  EXPECT_EQ(world.detail(102)["unlocks"], Json::array({Json{{"id", 100}, {"name", "Start"}, {"done", true}},
                                                                 Json{{"id", 108}, {"name", "Far event"}, {"done", false}}}));
 }
 
 TEST_F(MissionDetailTest, LostByChoiceText) {
-  data::set_mission_hooks(hooks_with({}, {{103, Json{{"in", 100}, {"picked", 101}}}}));
-  const Json d = data::mission_detail(103);
+  world.prog = (progression_with({}, {{103, Json{{"in", 100}, {"picked", 101}}}}));
+  const Json d = world.detail(103);
   EXPECT_EQ(d["start"],
             "Not available on your account. In Start you chose Follow A (the Karvan path), and that story choice "
             "closed this mission for good. Players who chose differently get it; there's nothing to do for it here.");
@@ -113,32 +115,31 @@ TEST_F(MissionDetailTest, LostByChoiceText) {
 }
 
 TEST_F(MissionDetailTest, MiningReachLineOnMineSteps) {
-  auto hooks = hooks_with({});
-  hooks.guide_steps = [](int64_t) {
-    return Json::array({Json::array({"Mine it at Aster (lvl 20)"}), Json::array({"Warp there."})});
-  };
-  int asked = 0;
-  hooks.mining_reach_tip = [&asked](int64_t warp) {
-    ++asked;
-    return std::optional<std::string>("Reach warp " + std::to_string(warp) + ".");
-  };
-  data::set_mission_hooks(hooks);
-  const Json d = data::mission_detail(101);
-  EXPECT_EQ(d["steps"][0]["how"], Json::array({"Mine it at Aster (lvl 20)", "Reach warp 40."}));
-  EXPECT_EQ(d["steps"][1]["how"], Json::array({"Warp there."}));
+  // Parsteel is mined at Aster, so the resource step of 101 says where; the warp feature's tip for warp
+  // 40 goes after it, and only there.
+  world.files.files["summary/system.json"][0]["mine_resources"] = Json::array({500});
+  world.files.write(world.dirs.paths().CATALOG);
+  data::forget_catalog();
+  world.prog.reach_tips = {{40, "Reach warp 40."}};
+  const Json d = world.detail(101);
+  const Json& mine = d["steps"][0]["how"];
+  ASSERT_GE(mine.size(), 2u) << mine;
+  EXPECT_EQ(mine[0].get<std::string>().rfind("Mine it at Aster", 0), 0u) << mine;
+  EXPECT_EQ(mine.back(), "Reach warp 40.");
+  for (const Json& line : d["steps"][1]["how"]) EXPECT_NE(line, "Reach warp 40.");
 
   // Needing more than 500 warp: no line.
   world.files.files["summary/mission.json"][1]["warp_for_completion"] = 600;
   world.files.write(world.dirs.paths().CATALOG);
   data::forget_catalog();
-  const Json far = data::mission_detail(101);
-  EXPECT_EQ(far["steps"][0]["how"], Json::array({"Mine it at Aster (lvl 20)"}));
-  EXPECT_EQ(asked, 1);
+  world.prog.reach_tips[600] = "Reach warp 600.";
+  const Json far = world.detail(101);
+  for (const Json& line : far["steps"][0]["how"]) EXPECT_EQ(line.get<std::string>().rfind("Reach warp", 0), std::string::npos);
 }
 
 TEST_F(MissionDetailTest, ChoiceMadeNamesTheOtherFollowUp) {
-  EXPECT_EQ(data::choice_made(102, {100}), Json::array());
-  EXPECT_EQ(data::choice_made(102, {100, 101}),
+  EXPECT_EQ(data::choice_made(*data::catalog(), 102, {100}), Json::array());
+  EXPECT_EQ(data::choice_made(*data::catalog(), 102, {100, 101}),
             Json::array({Json{{"in", "Start"}, {"picked", "Follow A"}, {"faction", "Karvan"}}}));
 }
 

@@ -22,7 +22,8 @@
 #include "model/catalog.h"
 #include "model_fixture.h"
 #include "util/json.h"
-#include "views/mission_hooks.h"
+#include "views/missions.h"
+#include "views/progression.h"
 
 namespace quenlow::testing {
 
@@ -103,7 +104,11 @@ class MissionWorld {
     files.write(dirs.paths().CATALOG);
     write_state({100, 130, 131}, {106});
   }
-  ~MissionWorld() { data::set_mission_hooks({}); }
+  // The list and detail as the routes compute them, with `prog` standing for the progression features.
+  Json list(int64_t green = 0, int64_t yellow = 3) const {
+    return data::_mission_list(data::take_snapshot(), prog, green, yellow);
+  }
+  Json detail(int64_t id) const { return data::_mission_detail(data::take_snapshot(), prog, id); }
 
   void write_state(const std::vector<int64_t>& done, const std::vector<int64_t>& active, int64_t ops = 20) {
     Json state = {{"updated_at", "2026-01-01T00:00:00+00:00"},
@@ -116,21 +121,19 @@ class MissionWorld {
 
   ModelDirs dirs;
   CatalogFiles files;
+  data::Progression prog;
 
  private:
   int writes_ = 0;  // pads each write so the file's size changes too
 };
 
-// Hooks with the given gates (mission id -> entries) and missions lost by choices.
-inline data::MissionHooks hooks_with(data::GateMap gates, data::LostMap lost = {}, data::IdSet choices = {}) {
-  data::MissionHooks h;
-  auto g = std::make_shared<const data::GateMap>(std::move(gates));
-  auto l = std::make_shared<const data::LostMap>(std::move(lost));
-  auto c = std::make_shared<const data::IdSet>(std::move(choices));
-  h.gates = [g] { return g; };
-  h.lost_by_choice = [l](const data::IdSet&, const data::IdSet&) { return l; };
-  h.choice_ids = [c] { return c; };
-  return h;
+// Progression with the given gates (mission id -> entries), missions lost by choices and choice points.
+inline data::Progression progression_with(data::GateMap gates, data::LostMap lost = {}, data::IdSet choices = {}) {
+  data::Progression p;
+  p.gates = std::move(gates);
+  p.lost = std::move(lost);
+  p.choices = std::move(choices);
+  return p;
 }
 
 inline Json gate_entry(int64_t id, std::string name, Json system = nullptr, std::string note = "") {

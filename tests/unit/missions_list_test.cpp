@@ -20,11 +20,15 @@ std::map<int64_t, Json> rows_by_id(const Json& list) {
 
 class MissionListTest : public ::testing::Test {
  protected:
+  // The cached list, as the route asks for it.
+  static std::shared_ptr<const Json> list(int64_t green = 0, int64_t yellow = 3) {
+    return data::mission_list(data::take_snapshot(), green, yellow);
+  }
   MissionWorld world;
 };
 
 TEST_F(MissionListTest, StatusColourAndFlagsPerMission) {
-  const Json list = data::_mission_list(0, 3);
+  const Json list = world.list(0, 3);
   EXPECT_EQ(list["ops"], 20);
   EXPECT_EQ(list["thresholds"], (Json{{"green_max", 20}, {"yellow_max", 23}}));
   const auto rows = rows_by_id(list);
@@ -87,7 +91,7 @@ TEST_F(MissionListTest, StatusColourAndFlagsPerMission) {
 }
 
 TEST_F(MissionListTest, CountsAreExactAndOmitUnusedCounters) {
-  const Json counts = data::_mission_list(0, 3)["counts"];
+  const Json counts = world.list(0, 3)["counts"];
   const std::map<std::string, int> want = {{"completed", 3}, {"alt_path", 5}, {"available", 2}, {"locked", 1},
                                            {"active", 1},    {"special", 8},  {"green", 9},     {"yellow", 1},
                                            {"red", 2},       {"now_green", 2}, {"now_red", 1}};
@@ -99,7 +103,7 @@ TEST_F(MissionListTest, CountsAreExactAndOmitUnusedCounters) {
 }
 
 TEST_F(MissionListTest, SortsByLevelWithPlaceholderLevelsLast) {
-  const Json list = data::_mission_list(0, 3);
+  const Json list = world.list(0, 3);
   std::vector<int64_t> ids;
   for (const Json& row : list["missions"]) ids.push_back(row["id"]);
   const std::vector<int64_t> want = {130, 131, 132, 133, 134, 140, 141, 142, 143, 100, 107,
@@ -122,18 +126,18 @@ TEST_F(MissionListTest, OffsetsMoveTheColourBoundaries) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.green << "," << c.yellow);
-    const Json list = data::_mission_list(c.green, c.yellow);
+    const Json list = world.list(c.green, c.yellow);
     const auto rows = rows_by_id(list);
     for (const auto& [id, colour] : c.colours) EXPECT_EQ(rows.at(id)["colour"], colour) << id;
   }
-  const Json huge = data::_mission_list(big, 3)["thresholds"];
+  const Json huge = world.list(big, 3)["thresholds"];
   EXPECT_EQ(huge["green_max"], big);
   EXPECT_EQ(huge["yellow_max"], 23);
 }
 
 TEST_F(MissionListTest, EmptyAccountHasOpsOneAndNothingDone) {
   std::filesystem::remove(world.dirs.paths().STATE_FILE);
-  const Json list = data::_mission_list(0, 3);
+  const Json list = world.list(0, 3);
   EXPECT_EQ(list["ops"], 1);
   const auto rows = rows_by_id(list);
   EXPECT_EQ(rows.at(100)["status"], "available");
@@ -149,14 +153,14 @@ TEST_F(MissionListTest, HiddenGatesLockAndLoseMissions) {
   // 108 special, gated on 102 (alt_path, not done): lost.
   // 109 special, gated on 102 or 103 (one group): 103 can still be done, so locked.
   // 142 special, gated on 103 (mission group) and system 11 -> 102 (system group, all alt): lost.
-  data::set_mission_hooks(hooks_with({
+  world.prog = (progression_with({
       {105, Json::array({gate_entry(103, "Next")})},
       {141, Json::array({gate_entry(100, "Start")})},
       {108, Json::array({gate_entry(102, "Follow B")})},
       {109, Json::array({gate_entry(102, "Follow B"), gate_entry(103, "Next")})},
       {142, Json::array({gate_entry(103, "Next"), gate_entry(102, "Follow B", 11)})},
   }));
-  const auto rows = rows_by_id(data::_mission_list(0, 3));
+  const auto rows = rows_by_id(world.list(0, 3));
   struct Case {
     int64_t id;
     const char* status;
@@ -177,18 +181,18 @@ TEST_F(MissionListTest, HiddenGatesLockAndLoseMissions) {
 
 TEST_F(MissionListTest, GateLostDoesNotCascade) {
   // 105 is lost through 102; 109 depends on 105, which was still "locked" in the snapshot.
-  data::set_mission_hooks(hooks_with({
+  world.prog = (progression_with({
       {105, Json::array({gate_entry(102, "Follow B")})},
       {109, Json::array({gate_entry(105, "Event")})},
   }));
-  const auto rows = rows_by_id(data::_mission_list(0, 3));
+  const auto rows = rows_by_id(world.list(0, 3));
   EXPECT_EQ(rows.at(105)["status"], "alt_path");
   EXPECT_EQ(rows.at(109)["status"], "locked");
 }
 
 TEST_F(MissionListTest, StoryChoicesCloseMissionsAndMarkChoicePoints) {
-  data::set_mission_hooks(hooks_with({}, {{101, Json{{"in", 100}, {"picked", 102}}}}, {101, 103, 100, 107}));
-  const Json list = data::_mission_list(0, 3);
+  world.prog = (progression_with({}, {{101, Json{{"in", 100}, {"picked", 102}}}}, {101, 103, 100, 107}));
+  const Json list = world.list(0, 3);
   const auto rows = rows_by_id(list);
   EXPECT_EQ(rows.at(101)["status"], "alt_path");
   EXPECT_EQ(rows.at(101)["colour"], "alt");
@@ -219,20 +223,20 @@ TEST(GateMet, EveryGroupNeedsOneDone) {
 }
 
 TEST_F(MissionListTest, CachedPerOffsetPairUntilTheStateChanges) {
-  const auto a = data::mission_list();
-  EXPECT_EQ(data::mission_list(0, 3), a);
-  const auto b = data::mission_list(1, 4);
+  const auto a = list();
+  EXPECT_EQ(list(0, 3), a);
+  const auto b = list(1, 4);
   EXPECT_NE(b, a);
   // Five pairs fit; the sixth empties the cache first.
-  for (int64_t g = 2; g <= 4; ++g) data::mission_list(g, 5);
-  EXPECT_EQ(data::mission_list(0, 3), a);
-  EXPECT_EQ(data::mission_list(1, 4), b);
-  data::mission_list(9, 9);
-  EXPECT_NE(data::mission_list(0, 3), a);
+  for (int64_t g = 2; g <= 4; ++g) list(g, 5);
+  EXPECT_EQ(list(0, 3), a);
+  EXPECT_EQ(list(1, 4), b);
+  list(9, 9);
+  EXPECT_NE(list(0, 3), a);
 
-  const auto before = data::mission_list();
+  const auto before = list();
   world.write_state({100, 101, 130, 131}, {106});
-  const auto after = data::mission_list();
+  const auto after = list();
   EXPECT_NE(after, before);
   EXPECT_EQ(rows_by_id(*after).at(103)["status"], "available");
 }

@@ -1,4 +1,4 @@
-// The account context and the view caches: State, for_user, the helpers over the state,
+// The account state and the snapshots: State, take_snapshot, for_user, the helpers over the state,
 // memo_key and ViewCache.
 #include <gtest/gtest.h>
 
@@ -8,7 +8,8 @@
 
 #include "model/account.h"
 #include "model/status.h"
-#include "model/view_cache.h"
+#include "model/snapshot.h"
+#include "views/view_cache.h"
 #include "unit/model_fixture.h"
 
 namespace quenlow::data {
@@ -72,7 +73,7 @@ TEST_F(AccountTest, StateIsReReadOnlyWhenTheFileChanges) {
 TEST_F(AccountTest, UnparsableStateThrowsUntilRepaired) {
   write_at(state_file(), "{\"records\": {", t0);
   EXPECT_THROW(State::get(), std::exception);
-  EXPECT_THROW(memo_key(), std::exception);
+  EXPECT_THROW(take_snapshot(), std::exception);
   write_state({{"updated_at", "ok"}}, t0 + 1s);
   EXPECT_EQ(synced_at(), "ok");
 }
@@ -106,62 +107,72 @@ TEST(AccountHelpers, IdsOfAFieldAcrossRecords) {
   EXPECT_TRUE(_ids(state, "research", "rid").empty());
 }
 
-TEST_F(AccountTest, ForUserScopesNestAndRestore) {
-  write_state({{"updated_at", "file"}}, t0);
-  const auto file_state = State::get();
-  EXPECT_EQ(user_history(), nullptr);
-  EXPECT_EQ(user_gates(), nullptr);
-
-  const auto outer = std::make_shared<const Json>(Json::object());
-  const auto gates = std::make_shared<const Json>(Json::array({{{"mission", 1}, {"requires", 2}}}));
-  for_user(outer, nullptr, gates, [&] {
-    EXPECT_EQ(State::get().get(), outer.get());
-    EXPECT_EQ(*user_history(), Json::array());
-    EXPECT_EQ(user_gates().get(), gates.get());
-    const uint64_t outer_gates = user_gates_identity();
-    for_user(Json{{"updated_at", "inner"}}, [&] {
-      EXPECT_EQ(synced_at(), "inner");
-      EXPECT_EQ(*user_gates(), Json::array());
-      EXPECT_NE(user_gates_identity(), outer_gates);
-    });
-    EXPECT_EQ(State::get().get(), outer.get());
-    EXPECT_EQ(user_gates_identity(), outer_gates);
-  });
-  EXPECT_EQ(State::get().get(), file_state.get());
-
-  EXPECT_THROW(for_user(Json::object(), [&]() -> int { throw std::runtime_error("view failed"); }),
-               std::runtime_error);
-  EXPECT_EQ(State::get().get(), file_state.get());
-  EXPECT_EQ(user_gates(), nullptr);
+TEST_F(AccountTest, SnapshotHoldsTheAccountAndItsFacts) {
+  write_state({{"updated_at", "file"},
+               {"records", {{"mission", {{"1", {{"mid", 5}}}}}, {"active_mission", {{"2", {{"mid", 6}}}}}}},
+               {"other", {{"profile", {{"level", 9}}}}}},
+              t0);
+  const Snapshot a = take_snapshot();
+  EXPECT_EQ(a.state.get(), State::get().get());
+  EXPECT_EQ(a.account->ops, 9);
+  EXPECT_EQ(a.account->done, (IdSet{5}));
+  EXPECT_EQ(a.account->active, (IdSet{6}));
+  EXPECT_EQ(*a.history, Json::array());
+  EXPECT_EQ(*a.gates, Json::array());
+  EXPECT_EQ(a.prefs->site_base, DEFAULT_SITE_BASE);
+  // The same state gives the same facts object and key.
+  const Snapshot b = take_snapshot();
+  EXPECT_EQ(b.account.get(), a.account.get());
+  EXPECT_EQ(b.key, a.key);
 }
 
-TEST_F(AccountTest, ForUserIsLocalToItsThread) {
+TEST_F(AccountTest, ForUserHandsTheBlockASnapshotOfThatAccount) {
   write_state({{"updated_at", "file"}}, t0);
-  testing::Latch inside(2), done(2);
-  std::thread other([&] {
-    for_user(Json{{"updated_at", "other account"}}, [&] {
-      inside.arrive_and_wait();
-      EXPECT_EQ(synced_at(), "other account");
-      done.arrive_and_wait();
+  const auto file_state = State::get();
+  const auto outer = std::make_shared<const Json>(Json{{"records", {{"mission", {{"1", {{"mid", 3}}}}}}}});
+  const auto gates = std::make_shared<const Json>(Json::array({{{"mission", 1}, {"requires", 2}}}));
+  const MemoKey process_key = take_snapshot().key;
+  for_user(outer, nullptr, gates, [&](const Snapshot& snap) {
+    EXPECT_EQ(snap.state.get(), outer.get());
+    EXPECT_EQ(snap.account->done, (IdSet{3}));
+    EXPECT_EQ(*snap.history, Json::array());
+    EXPECT_EQ(snap.gates.get(), gates.get());
+    EXPECT_NE(snap.key, process_key);
+    for_user(Json{{"updated_at", "inner"}}, [&](const Snapshot& inner) {
+      EXPECT_EQ((*inner.state)["updated_at"], "inner");
+      EXPECT_EQ(*inner.gates, Json::array());
+      EXPECT_NE(inner.key, snap.key);
     });
   });
-  inside.arrive_and_wait();
-  EXPECT_EQ(synced_at(), "file");  // while the other thread is inside its block
-  EXPECT_EQ(user_history(), nullptr);
-  done.arrive_and_wait();
-  other.join();
+  // The process's own account is untouched, also after a block that failed.
+  EXPECT_THROW(for_user(Json::object(), [&](const Snapshot&) -> int { throw std::runtime_error("view failed"); }),
+               std::runtime_error);
+  EXPECT_EQ(State::get().get(), file_state.get());
+  EXPECT_EQ(synced_at(), "file");
+  EXPECT_EQ(take_snapshot().key, process_key);
+}
+
+TEST(ViewPrefs, FromTheSettingsWithFallbacks) {
+  EXPECT_EQ(view_prefs(Json::object()).site_base, DEFAULT_SITE_BASE);
+  EXPECT_EQ(view_prefs(Json::object()).patch_notes_url, DEFAULT_PATCH_NOTES_URL);
+  const ViewPrefs p = view_prefs(Json{{"site_base", "http://127.0.0.1:9/x//"}, {"patch_notes_url", "http://n"}});
+  EXPECT_EQ(p.site_base, "http://127.0.0.1:9/x");
+  EXPECT_EQ(p.patch_notes_url, "http://n");
+  EXPECT_EQ(view_prefs(Json{{"site_base", ""}, {"patch_notes_url", 3}}).site_base, DEFAULT_SITE_BASE);
 }
 
 // ---- memo_key and the view caches ----
 
 class ViewCacheTest : public AccountTest {
  protected:
-  std::shared_ptr<const Json> view() {
-    return cache.get(memo_key("view"), [&] {
+  std::shared_ptr<const Json> view(const Snapshot& snap) {
+    return cache.get(memo_key(snap, "view"), [&] {
       ++computes;
-      return Json{{"n", computes.load()}, {"synced", synced_at()}};
+      return Json{{"n", computes.load()}, {"synced", snap.state->value("updated_at", Json())}};
     });
   }
+  std::shared_ptr<const Json> view() { return view(take_snapshot()); }
+  MemoKey key_of(auto... extras) { return memo_key(take_snapshot(), extras...); }
   ViewCache<Json> cache;
   std::atomic<int> computes{0};
 };
@@ -193,20 +204,20 @@ TEST_F(ViewCacheTest, ComputesOncePerChange) {
   view();
   EXPECT_EQ(computes, ++want);
 
-  for_user(Json::object(), [&] { view(); });
+  for_user(Json::object(), [&](const Snapshot& snap) { view(snap); });
   EXPECT_EQ(computes, ++want);
 }
 
 TEST_F(ViewCacheTest, ExtrasAreCompared) {
-  EXPECT_EQ(memo_key("a", 1, std::optional<int>()), memo_key("a", 1, nullptr));
-  EXPECT_NE(memo_key("a", 1), memo_key("a", 2));
-  EXPECT_NE(memo_key("a", 1), memo_key("b", 1));
-  EXPECT_NE(memo_key(1), memo_key(1.5));
-  EXPECT_NE(memo_key("a"), memo_key());
+  EXPECT_EQ(key_of("a", 1, std::optional<int>()), key_of("a", 1, nullptr));
+  EXPECT_NE(key_of("a", 1), key_of("a", 2));
+  EXPECT_NE(key_of("a", 1), key_of("b", 1));
+  EXPECT_NE(key_of(1), key_of(1.5));
+  EXPECT_NE(key_of("a"), take_snapshot().key);
 }
 
 TEST_F(ViewCacheTest, ComputeThatFailsStoresNothing) {
-  EXPECT_THROW(cache.get(memo_key("view"), []() -> Json { throw std::runtime_error("boom"); }), std::runtime_error);
+  EXPECT_THROW(cache.get(key_of("view"), []() -> Json { throw std::runtime_error("boom"); }), std::runtime_error);
   view();
   EXPECT_EQ(computes, 1);
 }
@@ -214,7 +225,7 @@ TEST_F(ViewCacheTest, ComputeThatFailsStoresNothing) {
 TEST_F(ViewCacheTest, FiveEntryVariantEmptiesWhenFull) {
   ViewCache<Json> list(5);
   int computed = 0;
-  auto get = [&](int offset) { return list.get(memo_key(offset, 3), [&] { return Json(++computed); }); };
+  auto get = [&](int offset) { return list.get(key_of(offset, 3), [&] { return Json(++computed); }); };
   for (int i = 0; i < 5; ++i) get(i);
   for (int i = 0; i < 5; ++i) get(i);
   EXPECT_EQ(computed, 5);
@@ -230,7 +241,7 @@ TEST_F(ViewCacheTest, ConcurrentMissesComputeOnce) {
   std::atomic<int> arrived{0};
   std::vector<std::shared_ptr<const Json>> got(kThreads);
   std::vector<std::thread> threads;
-  const MemoKey key = memo_key("view");
+  const MemoKey key = key_of("view");
   for (int i = 0; i < kThreads; ++i)
     threads.emplace_back([&, i] {
       ++arrived;
@@ -249,7 +260,7 @@ TEST_F(ViewCacheTest, ConcurrentMissesComputeOnce) {
 TEST_F(ViewCacheTest, SlowComputeDoesNotBlockOtherViews) {
   std::atomic<bool> started{false}, release{false};
   std::thread slow([&] {
-    cache.get(memo_key("slow"), [&] {
+    cache.get(key_of("slow"), [&] {
       started = true;
       testing::wait_until([&] { return release.load(); });
       return Json("slow");
@@ -257,14 +268,14 @@ TEST_F(ViewCacheTest, SlowComputeDoesNotBlockOtherViews) {
   });
   ASSERT_TRUE(testing::wait_until([&] { return started.load(); }));
   ViewCache<Json> other;
-  EXPECT_EQ(*other.get(memo_key("other"), [] { return Json("fast"); }), "fast");
+  EXPECT_EQ(*other.get(key_of("other"), [] { return Json("fast"); }), "fast");
   release = true;
   slow.join();
 }
 
 TEST_F(ViewCacheTest, NestedComputeOfTheSameCacheDoesNotDeadlock) {
   ViewCache<Json> list(5);
-  const auto outer = list.get(memo_key(1), [&] { return Json(list.get(memo_key(2), [] { return Json(2); })->get<int>() + 1); });
+  const auto outer = list.get(key_of(1), [&] { return Json(list.get(key_of(2), [] { return Json(2); })->get<int>() + 1); });
   EXPECT_EQ(*outer, 3);
 }
 

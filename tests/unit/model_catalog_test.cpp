@@ -10,7 +10,8 @@
 #include "model/mission_graph.h"
 #include "model/names.h"
 #include "model/status.h"
-#include "model/view_cache.h"
+#include "model/catalog_memo.h"
+#include "model/snapshot.h"
 #include "unit/model_fixture.h"
 #include "util/files.h"
 
@@ -146,7 +147,6 @@ TEST_F(CatalogTest, NamesAndFallbacks) {
       {ship_name(*cat, 4), "Ship 4"},
       {research_name(*cat, 4), "Hull Plating"},
       {research_name(*cat, 5), "Research 5"},
-      {mission_name(100), "First Contact"},  // through catalog()
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
 }
@@ -304,17 +304,17 @@ TEST_F(CatalogTest, ReloadGivesANewCatalogAndClearsRegisteredMemos) {
   const uint64_t handle = register_catalog_memo([&] { ++cleared; });
 
   const auto before = catalog();
-  const MemoKey key = memo_key("view");
-  EXPECT_EQ(*mission_count.get(), 5u);
-  EXPECT_EQ(*mission_count.get(), 5u);
+  const MemoKey key = take_snapshot().key;
+  EXPECT_EQ(*mission_count.get(*catalog()), 5u);
+  EXPECT_EQ(*mission_count.get(*catalog()), 5u);
   EXPECT_EQ(loads, 1);
 
   const auto after = reload_catalog();
   EXPECT_NE(after.get(), before.get());
   EXPECT_EQ(catalog().get(), after.get());
   EXPECT_EQ(cleared, 1);
-  EXPECT_NE(memo_key("view"), key);
-  EXPECT_EQ(*mission_count.get(), 5u);
+  EXPECT_NE(take_snapshot().key, key);
+  EXPECT_EQ(*mission_count.get(*catalog()), 5u);
   EXPECT_EQ(loads, 2);
   unregister_catalog_memo(handle);
 }

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "app/hl_paths.h"
+#include "base/paths.h"
 #include "model/catalog.h"
 #include "support/test_support.h"
 #include "util/json.h"
@@ -42,8 +42,8 @@ inline Json tr(Json id, const std::string& key, Json text) {
 class ModelDirs {
  public:
   ModelDirs() {
-    previous_ = hl_paths::get();
-    hl_paths::Paths p = *previous_;
+    previous_ = paths::get();
+    paths::Paths p = *previous_;
     p.DATA = tmp_ / "data";
     p.APP_DIR = tmp_ / "app";
     p.CATALOG = p.DATA / "catalog";
@@ -51,19 +51,19 @@ class ModelDirs {
     p.TRIGGERS_FILE = p.APP_DIR / "dashboard" / "storyline_triggers.json";
     fs::create_directories(p.DATA);
     fs::create_directories(p.APP_DIR / "dashboard");
-    hl_paths::use(p);
+    paths::use(p);
     data::forget_catalog();
   }
   ~ModelDirs() {
     data::forget_catalog();
-    hl_paths::use(*previous_);
+    paths::use(*previous_);
   }
-  const hl_paths::Paths& paths() const { return hl_paths::get(); }
+  const paths::Paths& paths() const { return paths::get(); }
   fs::path dashboard(const std::string& name) const { return paths().APP_DIR / "dashboard" / name; }
 
  private:
   TempDir tmp_{"quenlow-model"};
-  std::optional<hl_paths::Paths> previous_;
+  std::optional<paths::Paths> previous_;
 };
 
 }  // namespace quenlow::testing

@@ -17,7 +17,7 @@ class ReceiverStore : public ::testing::Test {
   ~ReceiverStore() override { reset_memory(); }
 
   fs::path file(const std::string& name) const { return tmp_ / name; }
-  const hl_paths::Paths& paths() const { return data_.paths(); }
+  const paths::Paths& paths() const { return data_.paths(); }
 
   testing::TempDir tmp_;
   testing::ScopedDataDir data_;

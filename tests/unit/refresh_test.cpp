@@ -4,7 +4,8 @@
 #include <atomic>
 
 #include "lib/data_site.h"
-#include "shell/refresh.h"
+#include "base/settings.h"
+#include "catalog/refresh.h"
 #include "support/test_support.h"
 #include "unit/fetch_catalog_site.h"
 
@@ -15,7 +16,7 @@ class Refresh : public ::testing::Test {
  protected:
   void SetUp() override {
     write_small_site(root.path(), "7");
-    hl_paths::save_settings({{"catalog_base", site.base_url()}});
+    settings::save({{"catalog_base", site.base_url()}});
   }
   void TearDown() override {
     site.release("/version.txt");

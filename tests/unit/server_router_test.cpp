@@ -108,9 +108,9 @@ TEST(ServerStatic, ContentTypes) {
 TEST(ServerStatic, StampAndContainment) {
   TempDir tmp;
   testing::ScopedDataDir data(tmp / "data");
-  auto paths = hl_paths::get();
+  auto paths = paths::get();
   paths.APP_DIR = tmp / "app";
-  hl_paths::use(paths);
+  paths::use(paths);
   const fs::path dir = tmp / "app" / "dashboard" / "static";
 
   fs::create_directories(dir);

@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <string>
 
-#include "app/hl_paths.h"
+#include "base/paths.h"
 
 namespace quenlow::tools {
 
 struct BenchFolder {
   std::filesystem::path root;  // remove it at the end
-  hl_paths::Paths paths;       // already in use
+  paths::Paths paths;       // already in use
 };
 
 // `catalog`: an existing catalog folder to read, or empty for root/data/catalog.

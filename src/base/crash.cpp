@@ -1,4 +1,4 @@
-#include "app/crash.h"
+#include "base/crash.h"
 
 #include <spdlog/spdlog.h>
 

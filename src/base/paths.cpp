@@ -1,4 +1,4 @@
-#include "app/hl_paths.h"
+#include "base/paths.h"
 
 #include <fmt/format.h>
 
@@ -8,6 +8,7 @@
 #include "platform/system.h"
 #include "util/crypto.h"
 #include "util/files.h"
+#include "util/text.h"
 
 #ifndef QUENLOW_SOURCE_DIR
 #define QUENLOW_SOURCE_DIR "."
@@ -16,23 +17,13 @@
 #define QUENLOW_PACKAGED_BUILD 0
 #endif
 
-namespace quenlow::hl_paths {
+namespace quenlow::paths {
 
 namespace {
 
 std::mutex g_paths_mutex;
 std::optional<Paths> g_paths;  // guarded by g_paths_mutex; fixed after the first get()
 
-// Serialises this process's settings writers so two threads can't lose each other's keys.
-// Other processes (the app window) still rewrite the whole file from a fresh read.
-std::mutex g_settings_mutex;
-
-std::string trim(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t\r\n\f\v");
-  if (first == std::string_view::npos) return {};
-  const auto last = s.find_last_not_of(" \t\r\n\f\v");
-  return std::string(s.substr(first, last - first + 1));
-}
 
 bool nonempty(const std::optional<std::string>& v) { return v && !v->empty(); }
 
@@ -69,7 +60,7 @@ Inputs process_inputs() {
 
 int port_from(const std::optional<std::string>& value, const char* variable, int fallback) {
   if (!value || value->empty()) return fallback;
-  const std::string text = trim(*value);
+  const std::string text = text::trim(*value);
   int port = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size() || port < 1 || port > 65535)
@@ -163,38 +154,4 @@ void ensure_data_dir() {
   }
 }
 
-std::string token() {
-  ensure_data_dir();
-  const Paths& p = get();
-  if (auto text = files::read(p.TOKEN_FILE)) {
-    std::string stripped = trim(*text);
-    if (!stripped.empty()) return stripped;
-  }
-  std::string fresh = crypto::base64url(crypto::random_bytes(24));
-  files::write_atomic(p.TOKEN_FILE, fresh);
-  return fresh;
-}
-
-Json settings() {
-  auto text = files::read(get().SETTINGS_FILE);
-  if (!text) return Json::object();
-  Json value = json::try_parse(*text);
-  if (value.is_discarded() || !value.is_object()) return Json::object();
-  return value;
-}
-
-Json save_settings(const Json& changes) {
-  std::lock_guard lock(g_settings_mutex);
-  ensure_data_dir();
-  Json current = settings();
-  if (changes.is_object())
-    for (auto it = changes.begin(); it != changes.end(); ++it) current[it.key()] = it.value();
-  const Paths& p = get();
-  // A temporary name of our own, so a second process saving at the same moment can't mix the two files.
-  fs::path tmp = p.SETTINGS_FILE;
-  tmp += "." + crypto::base64url(crypto::random_bytes(6)) + ".tmp";
-  files::write_atomic(p.SETTINGS_FILE, json::pretty(current), tmp);
-  return current;
-}
-
-}  // namespace quenlow::hl_paths
+}  // namespace quenlow::paths

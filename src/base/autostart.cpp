@@ -1,8 +1,8 @@
-#include "shell/autostart.h"
+#include "base/autostart.h"
 
 #include <fmt/format.h>
 
-#include "app/hl_paths.h"
+#include "base/paths.h"
 #include "platform/startup_folder.h"
 #include "platform/system.h"
 #include "util/files.h"
@@ -31,7 +31,7 @@ bool autostart_enabled() { return present(entry(STARTUP_FILE)) || present(entry(
 
 std::string launch_command() {
   fs::path program = platform::executable_path();
-  if (!hl_paths::get().packaged) {
+  if (!paths::get().packaged) {
     // From source: the launcher built beside this program, which opens no console window.
 #ifdef _WIN32
     program = program.parent_path() / "quenlow.exe";

@@ -1,5 +1,4 @@
-// Where the program's files are, where the player's data lives, which ports the local servers use;
-// and the settings file and sync token that live in the data folder.
+// Where the program's files are, where the player's data lives, which ports the local servers use.
 #pragma once
 
 #include <filesystem>
@@ -9,9 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "util/json.h"
 
-namespace quenlow::hl_paths {
+namespace quenlow::paths {
 
 namespace fs = std::filesystem;
 
@@ -76,13 +74,4 @@ fs::path migrate_data_dir(const fs::path& old_dir, const fs::path& new_dir);
 // Creates the data folder; from source, adopts a token.txt that older versions kept in receiver/.
 void ensure_data_dir();
 
-// The sync token, created on first use.
-std::string token();
-
-// The settings object; any failure reads as an empty object. A fresh copy.
-Json settings();
-
-// Shallow-merges `changes` into the settings file and returns the merged object. Throws on write failure.
-Json save_settings(const Json& changes);
-
-}  // namespace quenlow::hl_paths
+}  // namespace quenlow::paths

@@ -1,17 +1,15 @@
-// Cache keys and the caches every view keeps its last result in.
+// The caches every view keeps its last results in, and their keys.
 //
-// A view follows one pattern:
+// A cached view follows one pattern:
 //
 //   static data::ViewCache<Json> cache;              // one entry; ViewCache<Json>(5) for five
-//   return cache.get(data::memo_key("tag", arg), [&] { return _compute(arg); });
+//   return cache.get(data::memo_key(snap, "tag", arg), [&] { return _compute(snap, arg); });
 //
-// The key changes with the catalog, the state object, the user gates value and the four curated
-// files, so each view computes once per change however often the pages poll.
+// The snapshot's key changes with the catalog, the account and the four curated files, so each view
+// computes once per change however often the pages poll.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,30 +17,12 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
-#include "model/account.h"
-#include "model/catalog.h"
+#include "model/snapshot.h"
 #include "util/json.h"
 
 namespace quenlow::data {
-
-// One extra value of a key: a tag, an argument or a file time.
-using KeyPart = std::variant<std::monostate, bool, int64_t, double, std::string>;
-
-struct MemoKey {
-  uint64_t catalog = 0;          // the catalog's generation
-  uint64_t state = 0;            // State::current()'s identity
-  uint64_t gates = 0;            // user_gates_identity()
-  std::array<int64_t, 4> files{};  // mission_gates.json, holodeck.json, storyline_triggers.json, user_gates.json
-  std::vector<KeyPart> extras;
-  bool operator==(const MemoKey&) const = default;
-};
-
-// The key without extras. Builds the catalog when needed (and throws when it can't be built)
-// and reads the state (throws when state.json can't be parsed).
-MemoKey base_memo_key();
 
 namespace detail {
 
@@ -68,11 +48,11 @@ KeyPart key_part(T&& value) {
 
 }  // namespace detail
 
-// memo_key(extras...): the base key followed by the view's own extras (a tag, its arguments,
-// file times of further files it reads).
+// memo_key(snap, extras...): the snapshot's key followed by the view's own extras (a tag, its
+// arguments, file times of further files it reads).
 template <typename... Extras>
-MemoKey memo_key(Extras&&... extras) {
-  MemoKey key = base_memo_key();
+MemoKey memo_key(const Snapshot& snap, Extras&&... extras) {
+  MemoKey key = snap.key;
   if constexpr (sizeof...(extras) > 0) {
     key.extras.reserve(sizeof...(extras));
     (key.extras.push_back(detail::key_part(std::forward<Extras>(extras))), ...);
@@ -131,51 +111,6 @@ class ViewCache {
   mutable std::mutex slot_mutex_;        // guards entries_
   std::recursive_mutex compute_mutex_;   // one compute of this view at a time
   std::vector<std::pair<MemoKey, std::shared_ptr<const T>>> entries_;
-};
-
-// A loader of catalog-derived data kept for the catalog's lifetime (building files, research
-// details, ...): loaded on first use, dropped by reload_catalog, and reloaded whenever the
-// catalog it was made from is no longer the current one. Declare it with static storage.
-template <typename T>
-class CatalogMemo {
- public:
-  explicit CatalogMemo(std::function<T(const Catalog&)> load) : load_(std::move(load)) {
-    handle_ = register_catalog_memo([this] { clear(); });
-  }
-  ~CatalogMemo() { unregister_catalog_memo(handle_); }
-  CatalogMemo(const CatalogMemo&) = delete;
-  CatalogMemo& operator=(const CatalogMemo&) = delete;
-
-  std::shared_ptr<const T> get() {
-    const CatalogPtr cat = catalog();
-    if (auto v = cached(cat->generation)) return v;
-    std::lock_guard load_lock(load_mutex_);
-    if (auto v = cached(cat->generation)) return v;
-    auto value = std::make_shared<const T>(load_(*cat));
-    std::lock_guard lock(mutex_);
-    value_ = value;
-    generation_ = cat->generation;
-    return value;
-  }
-
-  void clear() {
-    std::lock_guard lock(mutex_);
-    value_.reset();
-    generation_ = 0;
-  }
-
- private:
-  std::shared_ptr<const T> cached(uint64_t generation) {
-    std::lock_guard lock(mutex_);
-    return generation_ == generation ? value_ : nullptr;
-  }
-
-  std::function<T(const Catalog&)> load_;
-  uint64_t handle_ = 0;
-  std::mutex load_mutex_;  // one load at a time
-  std::mutex mutex_;       // guards value_ and generation_
-  std::shared_ptr<const T> value_;
-  uint64_t generation_ = 0;
 };
 
 }  // namespace quenlow::data

@@ -1,4 +1,5 @@
-#include "app/vrk_app.h"
+#include "app/launcher.h"
+#include "base/settings.h"
 
 #include <httplib.h>
 #include <spdlog/spdlog.h>
@@ -7,19 +8,19 @@
 #include <system_error>
 #include <thread>
 
-#include "app/crash.h"
-#include "app/hl_paths.h"
-#include "app/logging.h"
+#include "base/crash.h"
+#include "base/paths.h"
+#include "base/logging.h"
 #include "platform/desktop.h"
 #include "platform/net.h"
 #include "platform/process.h"
 #include "platform/system.h"
 #include "receiver/receiver.h"
 #include "server/server.h"
-#include "shell/autostart.h"
+#include "base/autostart.h"
 #include "util/files.h"
 
-namespace quenlow::vrk_app {
+namespace quenlow::launcher {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -119,18 +120,18 @@ void start_tray(Supervisor& supervisor) {
 }
 
 // Step 7: another copy (or another program) has the dashboard port.
-int hand_over(const Options& opt, const hl_paths::Paths& paths) {
+int hand_over(const Options& opt, const paths::Paths& paths) {
   if (!is_ours(10s)) {
     spdlog::info("Port {} is taken by another program", paths.DASHBOARD_PORT);
     platform::message_box(
         fmt::format("{} can't start: another program is using port {}.\n\n"
                     "Close that program (or restart the PC) and open the app again.",
-                    hl_paths::APP_NAME, paths.DASHBOARD_PORT),
-        std::string(hl_paths::APP_NAME));
+                    paths::APP_NAME, paths.DASHBOARD_PORT),
+        std::string(paths::APP_NAME));
     return 0;
   }
   spdlog::info("Already running; opening window.");
-  const Json settings = hl_paths::settings();
+  const Json settings = settings::load();
   if (auto code = settings.find("pending_pair_code"); code != settings.end() && code->is_string() &&
                                                        !code->get<std::string>().empty()) {
     httplib::Client client("127.0.0.1", paths.DASHBOARD_PORT);
@@ -149,10 +150,10 @@ int hand_over(const Options& opt, const hl_paths::Paths& paths) {
 }
 
 // The main role from step 4 on; throws what escapes start-up.
-int run_main(const Options& opt, const hl_paths::Paths& paths) {
+int run_main(const Options& opt, const paths::Paths& paths) {
   logging::rotate_if_large(paths.APP_LOG, paths.DATA / "app.old.log");
   logging::to_file(paths.APP_LOG, platform::has_console() && !opt.background);
-  spdlog::info("{} {}, data folder {}", hl_paths::APP_NAME, hl_paths::VERSION, files::utf8(paths.DATA));
+  spdlog::info("{} {}, data folder {}", paths::APP_NAME, paths::VERSION, files::utf8(paths.DATA));
   crash::install_crash_logging(paths.DATA / "crash.log");
   platform::on_stop_request(quit_app);  // the system's stop request stands in for the tray's Quit
 
@@ -204,8 +205,8 @@ int run_main(const Options& opt, const hl_paths::Paths& paths) {
 }
 
 // The window and overlay processes: their own log, their feature's main function.
-int run_side_role(const Options& opt, const hl_paths::Paths& paths) {
-  hl_paths::ensure_data_dir();
+int run_side_role(const Options& opt, const paths::Paths& paths) {
+  paths::ensure_data_dir();
   if (opt.overlay) {
     logging::to_file(paths.DATA / "overlay.log");
     return g_hooks.overlay_main(paths.DASHBOARD_PORT, paths.DATA / "overlay-webview");
@@ -233,13 +234,13 @@ Options parse_args(int argc, char** argv) {
   return opt;
 }
 
-std::string dash_url() { return fmt::format("http://127.0.0.1:{}/", hl_paths::get().DASHBOARD_PORT); }
+std::string dash_url() { return fmt::format("http://127.0.0.1:{}/", paths::get().DASHBOARD_PORT); }
 
 bool port_in_use(int port) { return platform::loopback_port_accepts(port, 500ms); }
 
 bool is_ours(std::chrono::milliseconds timeout) {
   try {
-    httplib::Client client("127.0.0.1", hl_paths::get().DASHBOARD_PORT);
+    httplib::Client client("127.0.0.1", paths::get().DASHBOARD_PORT);
     client.set_connection_timeout(timeout);
     client.set_read_timeout(timeout);
     client.set_write_timeout(timeout);
@@ -272,7 +273,7 @@ std::string startup_error(const std::exception& error, const fs::path& data_dir)
 
 void warm_up(const Hooks& hooks) {
   std::error_code ec;
-  if (fs::exists(hl_paths::get().CATALOG / "version.txt", ec)) {
+  if (fs::exists(paths::get().CATALOG / "version.txt", ec)) {
     try {
       for (const auto& step : WARM_STEPS) {
         server::set_warm_step(step.text);
@@ -307,32 +308,32 @@ int main(int argc, char** argv) {
   crash::name_this_thread("main");
   const Options opt = parse_args(argc, argv);
   g_hooks = make_hooks();
-  const hl_paths::Paths* paths = nullptr;
+  const paths::Paths* paths = nullptr;
   try {
-    paths = &hl_paths::get();
-  } catch (const hl_paths::ConfigError& e) {
-    platform::message_box(fmt::format("{} can't start: {}", hl_paths::APP_NAME, e.what()),
-                          std::string(hl_paths::APP_NAME));
+    paths = &paths::get();
+  } catch (const paths::ConfigError& e) {
+    platform::message_box(fmt::format("{} can't start: {}", paths::APP_NAME, e.what()),
+                          std::string(paths::APP_NAME));
     return 2;
   }
   if (opt.overlay || opt.window) {
     try {
       return run_side_role(opt, *paths);
     } catch (const std::exception& e) {
-      platform::message_box(fmt::format("{} couldn't start: {}", hl_paths::APP_NAME, startup_error(e, paths->DATA)),
-                            std::string(hl_paths::APP_NAME));
+      platform::message_box(fmt::format("{} couldn't start: {}", paths::APP_NAME, startup_error(e, paths->DATA)),
+                            std::string(paths::APP_NAME));
       return 1;
     }
   }
   int code = 0;
   try {
-    hl_paths::ensure_data_dir();
+    paths::ensure_data_dir();
     code = run_main(opt, *paths);
   } catch (const std::exception& e) {
     spdlog::critical("Startup failed: {}", crash::describe(std::current_exception()));
-    platform::message_box(fmt::format("{} couldn't start: {}\n\nDetails are in {}.", hl_paths::APP_NAME,
+    platform::message_box(fmt::format("{} couldn't start: {}\n\nDetails are in {}.", paths::APP_NAME,
                                       startup_error(e, paths->DATA), files::utf8(paths->APP_LOG)),
-                          std::string(hl_paths::APP_NAME));
+                          std::string(paths::APP_NAME));
     code = 1;
   }
   spdlog::info("App exiting");
@@ -341,4 +342,4 @@ int main(int argc, char** argv) {
   platform::exit_now(code);
 }
 
-}  // namespace quenlow::vrk_app
+}  // namespace quenlow::launcher

@@ -11,7 +11,7 @@
 #include "app/hooks.h"
 #include "app/supervisor.h"
 
-namespace quenlow::vrk_app {
+namespace quenlow::launcher {
 
 // What the command line asks for (flags are looked for anywhere on the line).
 struct Options {
@@ -46,4 +46,4 @@ StopEvent& stop_event();
 // The whole program; gives the exit code (the main role ends the process itself).
 int main(int argc, char** argv);
 
-}  // namespace quenlow::vrk_app
+}  // namespace quenlow::launcher

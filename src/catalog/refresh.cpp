@@ -1,4 +1,4 @@
-#include "shell/refresh.h"
+#include "catalog/refresh.h"
 
 #include <spdlog/spdlog.h>
 
@@ -7,8 +7,9 @@
 #include <optional>
 #include <thread>
 
-#include "app/hl_paths.h"
+#include "base/paths.h"
 #include "catalog/fetch_catalog.h"
+#include "util/text.h"
 
 namespace quenlow::refresh {
 
@@ -27,15 +28,9 @@ struct Status {
 std::mutex g_mutex;
 Status g_status;  // guarded by g_mutex
 
-std::string trim(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t\r\n\f\v");
-  if (first == std::string_view::npos) return {};
-  const auto last = s.find_last_not_of(" \t\r\n\f\v");
-  return std::string(s.substr(first, last - first + 1));
-}
 
 void on_progress(const std::string& line) {
-  const std::string text = trim(line);
+  const std::string text = text::trim(line);
   std::lock_guard lock(g_mutex);
   g_status.progress = text;
   g_status.output += text;
@@ -56,7 +51,7 @@ void work(const std::function<void()>& completion) {
     options.details = {"research"};
     options.progress = on_progress;
     const auto failures = fetch_catalog::run(options);
-    good = failures.size() <= fetch_catalog::MAX_FAILURES && std::filesystem::exists(hl_paths::get().CATALOG / "version.txt");
+    good = failures.size() <= fetch_catalog::MAX_FAILURES && std::filesystem::exists(paths::get().CATALOG / "version.txt");
     {
       std::lock_guard lock(g_mutex);
       g_status.ok = good;
