@@ -1,5 +1,5 @@
-// Bundles the dashboard's scripts and style sheet into app/dashboard/static/
-// under the fixed names the server serves and stamps. `--watch` rebuilds on change.
+// Bundles the dashboard's scripts and style sheet from web/src into the app folder's
+// app/dashboard/static/ under the fixed names the server serves and stamps. `--watch` rebuilds on change.
 import * as esbuild from 'esbuild';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';

@@ -20,7 +20,7 @@ before(async () => {
       .map((m) => `export * from ${JSON.stringify(path.join(src, m))};`)
       .join('\n'),
   );
-  await esbuild.build({ entryPoints: [entry], bundle: true, format: 'esm', platform: 'node', outfile: path.join(dir, 'lib.mjs'), jsx: 'automatic', jsxImportSource: 'preact', logLevel: 'error', nodePaths: [path.join(ROOT, 'node_modules')] });
+  await esbuild.build({ entryPoints: [entry], bundle: true, format: 'esm', platform: 'node', outfile: path.join(dir, 'lib.mjs'), jsx: 'automatic', jsxImportSource: 'preact', logLevel: 'error', nodePaths: [path.join(ROOT, 'web', 'node_modules')] });
   lib = await import(pathToFileURL(path.join(dir, 'lib.mjs')).href);
 });
 after(() => fs.rmSync(dir, { recursive: true, force: true }));

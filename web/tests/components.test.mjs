@@ -15,9 +15,9 @@ before(async () => {
   dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quenlow-components-'));
   const out = path.join(dir, 'page.js');
   await esbuild.build({
-    entryPoints: [path.join(ROOT, 'tests', 'web', 'fixtures', 'components.tsx')],
+    entryPoints: [path.join(ROOT, 'web', 'tests', 'fixtures', 'components.tsx')],
     bundle: true, format: 'iife', outfile: out, jsx: 'automatic', jsxImportSource: 'preact', logLevel: 'error',
-    nodePaths: [path.join(ROOT, 'node_modules')],
+    nodePaths: [path.join(ROOT, 'web', 'node_modules')],
   });
   const css = await esbuild.build({ entryPoints: [path.join(ROOT, 'web', 'src', 'styles', 'style.css')], bundle: true, write: false, logLevel: 'error' });
   const theme = fs.readFileSync(path.join(ROOT, 'app', 'dashboard', 'static', 'theme.css'), 'utf8');
