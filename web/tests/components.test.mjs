@@ -20,7 +20,7 @@ before(async () => {
     nodePaths: [path.join(ROOT, 'web', 'node_modules')],
   });
   const css = await esbuild.build({ entryPoints: [path.join(ROOT, 'web', 'src', 'styles', 'style.css')], bundle: true, write: false, logLevel: 'error' });
-  const theme = fs.readFileSync(path.join(ROOT, 'app', 'dashboard', 'static', 'theme.css'), 'utf8');
+  const theme = fs.readFileSync(path.join(ROOT, 'web', 'src', 'styles', 'theme.css'), 'utf8');
   html = `<!doctype html><html><head><meta charset="utf-8"><style>${theme}</style><style>${css.outputFiles[0].text}</style></head><body><div id="app"></div><script>${fs.readFileSync(out, 'utf8')}</script></body></html>`;
   browser = await startBrowser();
 });

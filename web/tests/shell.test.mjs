@@ -1,8 +1,10 @@
 // The dashboard opens past the starting screen into the shell, keyboard tab
 // switching works, and /api/ping drives refetches and reloads.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { open, snap, startApp, startBrowser, until } from './harness.mjs';
+import { open, ROOT, snap, startApp, startBrowser, until } from './harness.mjs';
 
 let app;
 let browser;
@@ -132,5 +134,22 @@ test('a new sync refetches the open view and a new build reloads the page', asyn
   } finally {
     await page.unroute('**/api/ping');
     await page.unroute('**/api/overview');
+  }
+});
+
+test('the page links the built design tokens and style sheet, stamped with the build', async () => {
+  const html = await (await fetch(app.url)).text();
+  const ping = await (await fetch(`${app.url}api/ping`)).json();
+  for (const [name, source] of [
+    ['theme.css', path.join(ROOT, 'web', 'src', 'styles', 'theme.css')],
+    ['style.css', null],
+  ]) {
+    assert.match(html, new RegExp(`href="${name.replace('.', '\\.')}\\?v=${ping.build}"`), `index.html links ${name} with the stamp`);
+    const res = await fetch(`${app.url}${name}?v=${ping.build}`);
+    assert.equal(res.status, 200, name);
+    assert.match(res.headers.get('content-type') ?? '', /^text\/css/);
+    const body = await res.text();
+    if (source) assert.equal(body, fs.readFileSync(source, 'utf8'), `${name} is served as written in web/src`);
+    else assert.ok(body.length > 1000, `${name} is the built bundle`);
   }
 });
