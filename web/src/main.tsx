@@ -13,7 +13,7 @@ import { SettingsPage } from './pages/settings';
 import { MissionsPage } from './pages/missions';
 import { isTabId, TAB_KEYS, TAB_LIST, type TabId } from './tabs';
 import { PreviewContext } from './lib/preview';
-import { GuideProvider } from './components/guide-layer';
+import { GuideProvider } from './pages/guide';
 
 const READY_POLL_MS = 500;
 const PING_POLL_MS = 4000;

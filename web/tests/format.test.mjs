@@ -16,7 +16,7 @@ before(async () => {
   const src = path.join(ROOT, 'web', 'src');
   fs.writeFileSync(
     entry,
-    ['lib/format', 'lib/progress', 'lib/prefs', 'lib/theme', 'lib/guide', 'components/table']
+    ['lib/format', 'lib/progress', 'lib/prefs', 'lib/theme', 'pages/guide/tips', 'components/table']
       .map((m) => `export * from ${JSON.stringify(path.join(src, m))};`)
       .join('\n'),
   );

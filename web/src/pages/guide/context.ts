@@ -1,7 +1,7 @@
-// How pages open the mission guide's dialogs (see guide-layer.tsx).
+// How pages open the mission guide's dialogs (see index.tsx).
 import { createContext } from 'preact';
 import { useContext } from 'preact/hooks';
-import type { ResearchPath } from '../lib/guide';
+import type { ResearchPath } from './types';
 
 export interface HelpRequest {
   id: number;

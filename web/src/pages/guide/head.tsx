@@ -1,7 +1,7 @@
 // The head of a guide dialog: Back (when something lies underneath), title, close.
 import type { ComponentChildren } from 'preact';
 import { useEffect, useRef } from 'preact/hooks';
-import { ChevronIcon, CloseIcon } from './icons';
+import { ChevronIcon, CloseIcon } from '../../components/icons';
 
 export function GuideHead({
   title,

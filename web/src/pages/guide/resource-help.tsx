@@ -1,13 +1,14 @@
 // "Where to get it": the account's own standing with a resource, then every known source (mines,
 // hostiles, missions, conversions, research), a note and a link, and the research path when there is one.
-import { Badge } from './badge';
-import { EmptyState, ErrorState, Skeleton } from './states';
-import { GuideHead } from './guide-head';
-import { useGuide, type HelpRequest } from './guide-context';
-import { InfoIcon, SearchIcon } from './icons';
-import { formatDays, formatNumber, formatShort } from '../lib/format';
-import { useApi } from '../lib/hooks';
-import { isPath, resourceHelpPath, splitTips, ownLineTone, TIP_WORD, type ResearchPath, type ResourceHelp, type Tip } from '../lib/guide';
+import { Badge } from '../../components/badge';
+import { EmptyState, ErrorState, Skeleton } from '../../components/states';
+import { GuideHead } from './head';
+import { useGuide, type HelpRequest } from './context';
+import { InfoIcon, SearchIcon } from '../../components/icons';
+import { formatDays, formatNumber, formatShort } from '../../lib/format';
+import { useApi } from '../../lib/hooks';
+import { resourceHelpPath, splitTips, ownLineTone, TIP_WORD, type Tip } from './tips';
+import { isPath, type ResearchPath, type ResourceHelp } from './types';
 
 const TONE_WORD = { green: 'Enough', yellow: 'Short', info: 'Yours' } as const;
 

@@ -1,15 +1,15 @@
 // The research path to a research: total time and what's short first, then every step in order
 // (prerequisites first) with its days, costs and the buildings it waits on.
-import { Badge } from './badge';
-import { EmptyState, ErrorState, Skeleton } from './states';
-import { GuideHead } from './guide-head';
-import { useGuide, type PathRequest } from './guide-context';
-import { LockIcon, SearchIcon } from './icons';
-import { formatDays, formatNumber, formatShort } from '../lib/format';
+import { Badge } from '../../components/badge';
+import { EmptyState, ErrorState, Skeleton } from '../../components/states';
+import { GuideHead } from './head';
+import { useGuide, type PathRequest } from './context';
+import { LockIcon, SearchIcon } from '../../components/icons';
+import { formatDays, formatNumber, formatShort } from '../../lib/format';
+import { useApi } from '../../lib/hooks';
+import { isPath, type PathCost, type ResearchPath } from './types';
 
 const capitalise = (t: string) => t.charAt(0).toUpperCase() + t.slice(1);
-import { useApi } from '../lib/hooks';
-import { isPath, type PathCost, type ResearchPath } from '../lib/guide';
 
 /** Short form with the exact number in the tooltip. */
 const Amount = ({ n }: { n: number }) => (

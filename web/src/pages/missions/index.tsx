@@ -1,12 +1,12 @@
 // The Missions page: what can be done now (answer first), every mission with its status and colour,
 // filters, a search as you type, and the mission's detail in the side panel.
 import { useCallback, useMemo, useState } from 'preact/hooks';
-import { Badge } from '../components/badge';
-import { ErrorState, Skeleton } from '../components/states';
-import { Table, type Column } from '../components/table';
-import { formatNumber } from '../lib/format';
-import { useApi } from '../lib/hooks';
-import { MissionPanel } from './missions-detail';
+import { Badge } from '../../components/badge';
+import { ErrorState, Skeleton } from '../../components/states';
+import { Table, type Column } from '../../components/table';
+import { formatNumber } from '../../lib/format';
+import { useApi } from '../../lib/hooks';
+import { MissionPanel } from './detail';
 import {
   badgeFor,
   COLOUR_WORD,
@@ -16,7 +16,7 @@ import {
   type MissionList,
   type MissionRow,
   type MissionStatus,
-} from './missions-types';
+} from './types';
 
 const OFFSETS_KEY = 'quenlow.missionOffsets';
 
