@@ -4,14 +4,12 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { binPath, open, snap, startApp, startBrowser } from './harness.mjs';
+import { test } from 'node:test';
+import { appAndBrowser, binPath, open, snap } from './harness.mjs';
 
 const RESOURCE_STEP = new Set([8, 16, 19]);
 const UNKNOWN = 4242424242;
 
-let app;
-let browser;
 // Found in the seeded catalog: a mission with two resource steps. The first is pointed at the
 // Ascend Key (which comes from research), the second keeps its own resource.
 let mission; // { id, keyStep, otherStep: task ids }
@@ -94,21 +92,14 @@ function seed(dataDir) {
   fs.writeFileSync(stateFile, JSON.stringify(state));
 }
 
-before(async () => {
-  app = await startApp({ seed });
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await app?.stop();
-});
+const session = appAndBrowser({ seed });
 
-const api = async (rel) => (await fetch(`${app.url}${rel}`)).json();
+const api = async (rel) => (await fetch(`${session.app.url}${rel}`)).json();
 const dialog = (page) => page.getByTestId('guide-dialog');
 const top = (page) => dialog(page).locator('.guide-entry:not([hidden])');
 
 async function openMission(page, id) {
-  await open(page, `${app.url}#/missions`);
+  await open(page, `${session.app.url}#/missions`);
   await page.getByTestId('missions-answer').waitFor();
   const detail = await api(`api/mission/${id}`);
   await page.locator('[data-filter]').fill(detail.name);
@@ -119,7 +110,7 @@ async function openMission(page, id) {
 }
 
 test("a mission shows each step's help: the first line leads, the rest as a list, nothing for a step without help", async () => {
-  const { page, errors } = browser;
+  const { page, errors } = session.browser;
   const detail = await openMission(page, mission.id);
   const steps = page.getByTestId('detail-panel').locator('.ms-steps > li');
   assert.equal(await steps.count(), detail.steps.length);
@@ -140,7 +131,7 @@ test("a mission shows each step's help: the first line leads, the rest as a list
 });
 
 test('"where to get it" shows the own lines as status, the sources as a list, and closes with Escape', async () => {
-  const { page, errors } = browser;
+  const { page, errors } = session.browser;
   await openMission(page, mission.id);
   const step = (await api(`api/mission/${mission.id}`)).steps.find((s) => s.resource_id === mission.otherResource);
   const want = await api(`api/resource_help?id=${step.resource_id}&need=${step.resource_amount}`);
@@ -175,7 +166,7 @@ test('"where to get it" shows the own lines as status, the sources as a list, an
 });
 
 test('a resource the game data lacks gives an error in words, and the dialog still closes', async () => {
-  const { page, errors } = browser;
+  const { page, errors } = session.browser;
   await openMission(page, unknownMission);
   await page.locator(`.ms-steps [data-where="${UNKNOWN}"]`).first().click();
   const state = top(page).getByTestId('error-state');
@@ -187,7 +178,7 @@ test('a resource the game data lacks gives an error in words, and the dialog sti
 });
 
 test('a resource from research leads to its path, whose short entries have their own help; Escape goes back one at a time', async () => {
-  const { page, errors } = browser;
+  const { page, errors } = session.browser;
   await openMission(page, mission.id);
   await page.locator(`.ms-steps [data-where="${ascendKey}"]`).first().click();
 
@@ -234,7 +225,7 @@ test('a resource from research leads to its path, whose short entries have their
 });
 
 test('a research path opens by address, prerequisites first; an unknown research says so', async () => {
-  const { page, errors } = browser;
+  const { page, errors } = session.browser;
   const want = await api(`api/research_path?id=${chain.id}`);
   assert.ok(want.steps.length >= 2 && want.steps[0].id === chain.pre, 'the prerequisite comes first');
   const cases = [
@@ -252,7 +243,7 @@ test('a research path opens by address, prerequisites first; an unknown research
     [999999999, async (view) => view.getByTestId('path-empty').waitFor()],
   ];
   for (const [id, check] of cases) {
-    await open(page, `${app.url}#research_path/${id}`);
+    await open(page, `${session.app.url}#research_path/${id}`);
     const view = top(page).getByTestId('research-path');
     await view.locator('[data-testid=path-answer], [data-testid=path-empty]').first().waitFor();
     await check(view);

@@ -6,10 +6,13 @@ import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+/** The front end's own folder (its sources, packages and tests). */
+export const WEB = path.join(ROOT, 'web');
 export const SCREENSHOTS = path.join(ROOT, 'build', 'screenshots');
 const BIN_DIR = process.env.QUENLOW_BIN_DIR ? path.resolve(process.env.QUENLOW_BIN_DIR) : path.join(ROOT, 'build', 'asan');
 const CHROMIUM = process.env.QUENLOW_CHROMIUM ?? '/usr/bin/chromium';
@@ -156,6 +159,24 @@ export async function startBrowser() {
       fs.rmSync(profile, { recursive: true, force: true });
     },
   };
+}
+
+/**
+ * The set-up every browser test file shares: before its tests, the app (seeded by `seed`, or none
+ * with `app: false`) and a browser; after them, both stopped. The returned object holds `app` and
+ * `browser` once they run.
+ */
+export function appAndBrowser({ seed, app = true } = {}) {
+  const session = { app: null, browser: null };
+  before(async () => {
+    if (app) session.app = await startApp({ seed });
+    session.browser = await startBrowser();
+  });
+  after(async () => {
+    await session.browser?.close();
+    await session.app?.stop();
+  });
+  return session;
 }
 
 /** Saves the page at both review sizes as build/screenshots/<name>-<w>x<h>.png. */

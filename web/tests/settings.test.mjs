@@ -2,30 +2,21 @@
 // there after a reload; the start tab and theme take effect; the refresh
 // progress and the start-with-computer answer are shown.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { open, snap, startApp, startBrowser } from './harness.mjs';
+import { test } from 'node:test';
+import { appAndBrowser, open, snap } from './harness.mjs';
 
-let app;
-let browser;
-before(async () => {
-  app = await startApp();
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await app?.stop();
-});
+const session = appAndBrowser();
 
 const openSettings = async (page) => {
-  await open(page, `${app.url}#/settings`);
+  await open(page, `${session.app.url}#/settings`);
   await page.getByTestId('settings').waitFor();
   await page.getByTestId('app-version').waitFor();
 };
 
-const savedPrefs = async () => (await fetch(`${app.url}api/prefs`)).json();
+const savedPrefs = async () => (await fetch(`${session.app.url}api/prefs`)).json();
 
 test('a bad value is pointed out and blocks saving; a good one is saved and kept after a reload', async () => {
-  const { page } = browser;
+  const { page } = session.browser;
   await openSettings(page);
   await snap(page, 'settings');
 
@@ -65,14 +56,14 @@ test('a bad value is pointed out and blocks saving; a good one is saved and kept
   assert.equal(await page.getAttribute('#pref-choice_warnings', 'aria-checked'), 'false');
 
   // Opening the dashboard without an address honours the start tab.
-  await open(page, app.url);
+  await open(page, session.app.url);
   await page.locator('.topbar').waitFor();
   assert.equal(await page.getAttribute('[role=tab][aria-selected=true]', 'data-tab'), 'missions');
-  assert.deepEqual(browser.errors, []);
+  assert.deepEqual(session.browser.errors, []);
 });
 
 test('list preferences are checked row by row and saved in the app’s shapes', async () => {
-  const { page } = browser;
+  const { page } = session.browser;
   await openSettings(page);
   const promo = page.locator('#settings-promo');
   await promo.getByRole('button', { name: 'Add code' }).click();
@@ -103,7 +94,7 @@ test('list preferences are checked row by row and saved in the app’s shapes', 
 });
 
 test('a theme preset recolours the page and stays after a reload', async () => {
-  const { page } = browser;
+  const { page } = session.browser;
   await openSettings(page);
   await page.locator('[data-preset=Nebula]').click();
   const accent = () => page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--accent').trim());
@@ -132,14 +123,14 @@ test('a theme preset recolours the page and stays after a reload', async () => {
 });
 
 test('start with the computer shows what the app answered', async () => {
-  const { page } = browser;
+  const { page } = session.browser;
   await openSettings(page);
   const toggle = page.getByTestId('autostart');
   const before = (await toggle.getAttribute('aria-checked')) === 'true';
   await toggle.click();
   const answer = page.getByTestId('autostart-answer');
   await answer.waitFor();
-  const settings = await (await fetch(`${app.url}api/settings`)).json();
+  const settings = await (await fetch(`${session.app.url}api/settings`)).json();
   // The switch shows the app's word, whatever this computer allowed.
   await page.waitForFunction((on) => document.querySelector('[data-testid=autostart]')?.getAttribute('aria-checked') === String(on), settings.autostart);
   if (settings.autostart === before) assert.match(await answer.textContent(), /did not accept|still on|Couldn't/);
@@ -147,8 +138,8 @@ test('start with the computer shows what the app answered', async () => {
 });
 
 test('a running refresh shows its progress, a failed one its output', async () => {
-  const { page } = browser;
-  const real = await (await fetch(`${app.url}api/settings`)).json();
+  const { page } = session.browser;
+  const real = await (await fetch(`${session.app.url}api/settings`)).json();
   let refresh = { running: true, last: null, ok: null, output: '', progress: 'mission details: 750/3000' };
   await page.route('**/api/settings', (route) => route.fulfill({ json: { ...real, refresh } }));
   try {

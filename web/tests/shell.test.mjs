@@ -3,19 +3,10 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { open, ROOT, snap, startApp, startBrowser, until } from './harness.mjs';
+import { test } from 'node:test';
+import { appAndBrowser, open, snap, until, WEB } from './harness.mjs';
 
-let app;
-let browser;
-before(async () => {
-  app = await startApp();
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await app?.stop();
-});
+const session = appAndBrowser();
 
 const TAB_IDS = ['overview', 'missions', 'station', 'research', 'ships', 'officers', 'factions', 'alliance', 'artifacts', 'map', 'builds', 'settings'];
 const selectedTab = (page) => page.getAttribute('[role=tab][aria-selected=true]', 'data-tab');
@@ -28,7 +19,7 @@ async function expectTab(page, tab) {
 }
 
 test('shows the warm-up step, then the shell once the app is ready', async () => {
-  const { page } = browser;
+  const { page } = session.browser;
   // Hold the app in its warm-up for a moment, as a first start with game data does.
   let held = 0;
   let release;
@@ -39,7 +30,7 @@ test('shows the warm-up step, then the shell once the app is ready', async () =>
     if (held <= 3) return route.fulfill({ json: { ready: false, step: 'Loading research…' } });
     return route.continue();
   });
-  await open(page, app.url);
+  await open(page, session.app.url);
   await page.getByTestId('starting').waitFor();
   await assert.doesNotReject(page.getByTestId('starting-step').getByText('Loading research…').waitFor());
   await snap(page, 'starting');
@@ -55,12 +46,12 @@ test('shows the warm-up step, then the shell once the app is ready', async () =>
   await page.getByRole('button', { name: 'Alerts' }).waitFor();
   await expectTab(page, 'overview');
   await snap(page, 'overview');
-  assert.deepEqual(browser.errors, []);
+  assert.deepEqual(session.browser.errors, []);
 });
 
 test('number keys and arrows switch tabs; focus stays visible on the tab row', async () => {
-  const { page } = browser;
-  await open(page, `${app.url}#/overview`);
+  const { page } = session.browser;
+  await open(page, `${session.app.url}#/overview`);
   await page.locator('.topbar').waitFor();
   await page.locator('body').click({ position: { x: 5, y: 300 } });
 
@@ -101,11 +92,11 @@ test('number keys and arrows switch tabs; focus stays visible on the tab row', a
   await page.focus('#pref-syndicate_level');
   await page.keyboard.press('3');
   await expectTab(page, 'settings');
-  assert.deepEqual(browser.errors, []);
+  assert.deepEqual(session.browser.errors, []);
 });
 
 test('a new sync refetches the open view and a new build reloads the page', async () => {
-  const { page } = browser;
+  const { page } = session.browser;
   let syncedAt = '2026-01-05T10:00:00+00:00';
   let build = 'build-a';
   let overviewCalls = 0;
@@ -115,7 +106,7 @@ test('a new sync refetches the open view and a new build reloads the page', asyn
     return route.continue();
   });
   try {
-    await open(page, `${app.url}#/overview`);
+    await open(page, `${session.app.url}#/overview`);
     await page.locator('#view').waitFor();
     await page.waitForFunction(() => document.querySelector('[data-testid=sync-status]')?.textContent?.includes('synced'));
     await page.locator('[data-testid=coming-soon], [data-testid=no-game-data], [data-testid=error-state]').first().waitFor();
@@ -138,14 +129,14 @@ test('a new sync refetches the open view and a new build reloads the page', asyn
 });
 
 test('the page links the built design tokens and style sheet, stamped with the build', async () => {
-  const html = await (await fetch(app.url)).text();
-  const ping = await (await fetch(`${app.url}api/ping`)).json();
+  const html = await (await fetch(session.app.url)).text();
+  const ping = await (await fetch(`${session.app.url}api/ping`)).json();
   for (const [name, source] of [
-    ['theme.css', path.join(ROOT, 'web', 'src', 'styles', 'theme.css')],
+    ['theme.css', path.join(WEB, 'src', 'styles', 'theme.css')],
     ['style.css', null],
   ]) {
     assert.match(html, new RegExp(`href="${name.replace('.', '\\.')}\\?v=${ping.build}"`), `index.html links ${name} with the stamp`);
-    const res = await fetch(`${app.url}${name}?v=${ping.build}`);
+    const res = await fetch(`${session.app.url}${name}?v=${ping.build}`);
     assert.equal(res.status, 200, name);
     assert.match(res.headers.get('content-type') ?? '', /^text\/css/);
     const body = await res.text();
