@@ -139,7 +139,7 @@ test('"where to get it" shows the own lines as status, the sources as a list, an
 
   const help = top(page).getByTestId('resource-help');
   await help.locator('.guide-status, .guide-tips, [data-testid=help-empty]').first().waitFor();
-  assert.equal(await help.locator('.guide-title').textContent(), `Where to get ${want.name}`);
+  assert.equal(await help.locator('.panel-title').textContent(), `Where to get ${want.name}`);
   const own = want.tips.filter((t) => t.startsWith('You '));
   assert.deepEqual(await help.locator('[data-own-line] > span:last-child').allTextContents(), own);
   const shown = (await help.locator('.guide-body').textContent()).replace(/\s+/g, ' ');
@@ -196,7 +196,7 @@ test('a resource from research leads to its path, whose short entries have their
   const pathView = top(page).getByTestId('research-path');
   await pathView.getByTestId('path-answer').waitFor();
   const want = await api(`api/research_path?id=${research.id}`);
-  assert.equal(await pathView.locator('.guide-title').textContent(), `Research path to ${want.target}`);
+  assert.equal(await pathView.locator('.panel-title').textContent(), `Research path to ${want.target}`);
   assert.deepEqual(
     await pathView.locator('.guide-step-name').allTextContents(),
     want.steps.map((s) => s.name),
@@ -211,7 +211,7 @@ test('a resource from research leads to its path, whose short entries have their
 
   const first = want.short[0];
   await pathView.locator(`[data-short="${first.name}"] [data-where]`).click();
-  await top(page).getByTestId('resource-help').locator('.guide-title', { hasText: `Where to get ${first.name}` }).waitFor();
+  await top(page).getByTestId('resource-help').locator('.panel-title', { hasText: `Where to get ${first.name}` }).waitFor();
 
   // Escape: back to the path, back to the first help, then closed; the mission panel stays.
   await page.keyboard.press('Escape');
@@ -233,7 +233,7 @@ test('a research path opens by address, prerequisites first; an unknown research
       chain.id,
       async (view) => {
         await view.getByTestId('path-answer').waitFor();
-        assert.equal(await view.locator('.guide-title').textContent(), `Research path to ${want.target}`);
+        assert.equal(await view.locator('.panel-title').textContent(), `Research path to ${want.target}`);
         assert.deepEqual(await view.locator('[data-step]').evaluateAll((els) => els.map((e) => Number(e.dataset.step))), want.steps.map((s) => s.id));
         assert.deepEqual(await view.locator('.guide-step-name').allTextContents(), want.steps.map((s) => s.name));
         assert.equal(await view.locator('.guide-blocked li').count(), want.steps.flatMap((s) => s.blocked_by).length);

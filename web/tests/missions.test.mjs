@@ -84,14 +84,14 @@ test('a mission opens in the panel and its unlock link opens the next mission', 
   await page.locator('tbody tr', { hasText: start.name }).first().click();
 
   await panel(page).locator(`[data-mission-id="${start.id}"]`).waitFor();
-  assert.equal((await panel(page).locator('.detail-title').textContent()).trim(), start.name);
+  assert.equal((await panel(page).locator('.panel-title').textContent()).trim(), start.name);
   assert.ok((await page.getByTestId('mission-start').textContent()).length > 10);
   assert.match(await panel(page).locator('.ms-source').getAttribute('href'), new RegExp(`/missions/${start.id}$`));
   await snap(page, 'missions-detail');
 
   await panel(page).locator(`[data-section=unlocks] [data-mission-link="${next.id}"]`).click();
   await panel(page).locator(`[data-mission-id="${next.id}"]`).waitFor();
-  assert.equal((await panel(page).locator('.detail-title').textContent()).trim(), next.name);
+  assert.equal((await panel(page).locator('.panel-title').textContent()).trim(), next.name);
   // Its parent is the completed mission, marked done, and links back.
   const back = panel(page).locator(`[data-section="unlocked by"] [data-mission-link="${start.id}"]`);
   assert.match(await back.textContent(), /✓/);

@@ -1,7 +1,7 @@
-// The head of a guide dialog: Back (when something lies underneath), title, close.
+// The head of a guide dialog: the panel head whose title takes the focus while its view is on top.
 import type { ComponentChildren } from 'preact';
 import { useEffect, useRef } from 'preact/hooks';
-import { ChevronIcon, CloseIcon } from '../../components/icons';
+import { PanelHead } from '../../components/panel-head';
 
 export function GuideHead({
   title,
@@ -21,22 +21,5 @@ export function GuideHead({
   useEffect(() => {
     if (active) ref.current?.focus({ preventScroll: true });
   }, [active]);
-  return (
-    <header class="guide-head">
-      {onBack ? (
-        <button type="button" class="icon-btn guide-back" onClick={onBack} aria-label="Back" title="Back (Esc)">
-          <ChevronIcon />
-        </button>
-      ) : null}
-      <div class="guide-titles">
-        <h2 class="guide-title" tabIndex={-1} ref={ref}>
-          {title}
-        </h2>
-        {subtitle ? <div class="guide-subtitle">{subtitle}</div> : null}
-      </div>
-      <button type="button" class="icon-btn" onClick={onClose} aria-label="Close" title={onBack ? 'Close all' : 'Close (Esc)'}>
-        <CloseIcon />
-      </button>
-    </header>
-  );
+  return <PanelHead title={title} subtitle={subtitle} onBack={onBack} onClose={onClose} closeTitle={onBack ? 'Close all' : 'Close (Esc)'} titleRef={ref} />;
 }

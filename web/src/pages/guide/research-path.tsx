@@ -99,7 +99,7 @@ function PathBody({ path }: { path: ResearchPath }) {
           <h3>Steps</h3>
           <ol class="guide-steps">
             {path.steps.map((s, i) => (
-              <li key={`${s.id}-${i}`} class="guide-step" data-step={s.id}>
+              <li key={`${s.id}-${i}`} class="guide-step panel-inset" data-step={s.id}>
                 <div class="guide-step-head">
                   <span class="guide-step-no">{i + 1}</span>
                   <strong class="guide-step-name">{s.name}</strong>
@@ -161,7 +161,7 @@ export function ResearchPathView({
         onClose={onClose}
         active={active}
       />
-      <div class="guide-body">
+      <div class="panel-body guide-body">
         {none ? (
           <EmptyState icon={<SearchIcon size={22} />} title="No such research" testId="path-empty">
             <p>The game data has no research with id {id}.</p>

@@ -40,7 +40,7 @@ export function PathSummary({ path }: { path: ResearchPath }) {
   const guide = useGuide();
   const targetId = path.steps.length ? path.steps[path.steps.length - 1].id : null;
   return (
-    <section class="guide-section guide-path-summary" data-testid="help-path">
+    <section class="guide-section guide-path-summary panel-inset" data-testid="help-path">
       <h3>Research path</h3>
       <p>
         <strong>{path.target}</strong>: {formatNumber(path.steps.length)} {path.steps.length === 1 ? 'step' : 'steps'},{' '}
@@ -85,7 +85,7 @@ export function ResourceHelpView({
         onClose={onClose}
         active={active}
       />
-      <div class="guide-body">
+      <div class="panel-body guide-body">
         {error && !data ? (
           <ErrorState
             error={error.status === 404 ? { ...error, message: `The game data has no resource with id ${req.id}.` } : error}

@@ -34,7 +34,7 @@ export function ProgressBar({ line }: { line: string | undefined }) {
   const p = parseProgress(line);
   const fraction = p?.fraction ?? null;
   return (
-    <div class="refresh-progress" data-testid="refresh-progress">
+    <div class="refresh-progress panel-inset" data-testid="refresh-progress">
       <div class="refresh-progress-text">
         <span class="refresh-label">{p?.label || 'Starting…'}</span>
         {p?.done !== null && p?.done !== undefined && p.total !== null ? (
