@@ -14,15 +14,11 @@ import { MissionsPage } from './pages/missions';
 import { isTabId, TAB_KEYS, TAB_LIST, type TabId } from './tabs';
 import { PreviewContext } from './lib/preview';
 import { GuideProvider } from './pages/guide';
+import type { Ping, Ready } from './shell-types';
 
 const READY_POLL_MS = 500;
 const PING_POLL_MS = 4000;
 const LAST_TAB_KEY = 'quenlow.lastTab';
-
-interface Ping {
-  synced_at: string | null;
-  build: string;
-}
 
 /** "#/settings/refresh" → tab "settings", section "refresh". */
 function readHash(): { tab: TabId | null; section: string | null } {
@@ -59,7 +55,7 @@ function App() {
     let stop = false;
     let timer = 0;
     const poll = async () => {
-      const res = await getJson<{ ready: boolean; step: string }>('/api/ready');
+      const res = await getJson<Ready>('/api/ready');
       if (stop) return;
       if (res.ok) {
         setReachable(true);

@@ -162,15 +162,15 @@ export async function startBrowser() {
 }
 
 /**
- * The set-up every browser test file shares: before its tests, the app (seeded by `seed`, or none
- * with `app: false`) and a browser; after them, both stopped. The returned object holds `app` and
- * `browser` once they run.
+ * The set-up every browser test file shares: before its tests, the app (seeded by `seed`; none
+ * with `app: false`) and a browser (none with `browser: false`); after them, both stopped. The
+ * returned object holds `app` and `browser` once they run.
  */
-export function appAndBrowser({ seed, app = true } = {}) {
+export function appAndBrowser({ seed, app = true, browser = true } = {}) {
   const session = { app: null, browser: null };
   before(async () => {
     if (app) session.app = await startApp({ seed });
-    session.browser = await startBrowser();
+    if (browser) session.browser = await startBrowser();
   });
   after(async () => {
     await session.browser?.close();
