@@ -98,6 +98,8 @@ test('a theme preset recolours the page and stays after a reload', async () => {
   await openSettings(page);
   await page.locator('[data-preset=Nebula]').click();
   const accent = () => page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--accent').trim());
+  // The preview lands with the page's next render, not with the click.
+  await page.waitForFunction(() => getComputedStyle(document.documentElement).getPropertyValue('--accent').trim() === '#b392f0', null, { timeout: 5000 }).catch(() => {});
   assert.equal(await accent(), '#b392f0');
   await page.locator('[data-logo=seal]').click();
   await page.getByTestId('save-prefs').click();
