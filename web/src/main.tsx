@@ -208,9 +208,12 @@ function App() {
           <div class="shell">
             <TopBar syncedAt={sync.syncedAt} reachable={reachable} logo={logo} />
             <TabBar active={tab} onSelect={select} />
-            <div id="view" class={`view view-${tab}`} role="tabpanel" aria-labelledby={`tab-${tab}`} data-view={tab}>
-              {tab === 'settings' ? <SettingsPage section={section} prefs={prefs} /> : tab === 'missions' ? <MissionsPage /> : <PlaceholderView key={tab} tab={info} />}
-            </div>
+            <main class="shell-main">
+              <div id="view" class={`view view-${tab}`} role="tabpanel" aria-labelledby={`tab-${tab}`} data-view={tab}>
+                <h1 class="visually-hidden">{info.label}</h1>
+                {tab === 'settings' ? <SettingsPage section={section} prefs={prefs} /> : tab === 'missions' ? <MissionsPage /> : <PlaceholderView key={tab} tab={info} />}
+              </div>
+            </main>
           </div>
         </GuideProvider>
       </PreviewContext.Provider>

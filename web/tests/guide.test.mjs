@@ -5,7 +5,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { appAndBrowser, binPath, open, snap } from './harness.mjs';
+import { appAndBrowser, binPath, expectAccessible, open, snap } from './harness.mjs';
 
 const RESOURCE_STEP = new Set([8, 16, 19]);
 const UNKNOWN = 4242424242;
@@ -127,6 +127,7 @@ test("a mission shows each step's help: the first line leads, the rest as a list
     assert.equal(await help.locator('[data-where]').count(), resource ? 1 : 0, `step ${i}: a resource step offers where to get it`);
   }
   await snap(page, 'guide-mission-steps');
+  await expectAccessible(page, 'guide-mission-steps');
   assert.deepEqual(errors, []);
 });
 
@@ -154,6 +155,7 @@ test('"where to get it" shows the own lines as status, the sources as a list, an
   await page.keyboard.press('1');
   assert.equal(await page.evaluate(() => location.hash), '#/missions');
   await snap(page, 'guide-where-to-get');
+  await expectAccessible(page, 'guide-where-to-get');
 
   // Escape closes the dialog only; the mission stays open underneath, focus back on the button.
   await page.keyboard.press('Escape');
@@ -191,6 +193,7 @@ test('a resource from research leads to its path, whose short entries have their
   // The account holds none: its own line reads as a shortfall.
   assert.match(await help.locator('.guide-status-yellow').textContent(), /You have 0 of 3 Ascend Key/);
   await snap(page, 'guide-from-research');
+  await expectAccessible(page, 'guide-from-research');
 
   await help.locator('[data-open-path]').click();
   const pathView = top(page).getByTestId('research-path');
@@ -208,6 +211,7 @@ test('a resource from research leads to its path, whose short entries have their
   const shortCosts = want.steps.flatMap((s) => s.costs).filter((c) => c.have < c.need).length;
   assert.equal(await pathView.locator('tr.is-short .guide-short').count(), shortCosts);
   await snap(page, 'guide-research-path');
+  await expectAccessible(page, 'guide-research-path');
 
   const first = want.short[0];
   await pathView.locator(`[data-short="${first.name}"] [data-where]`).click();
@@ -238,6 +242,7 @@ test('a research path opens by address, prerequisites first; an unknown research
         assert.deepEqual(await view.locator('.guide-step-name').allTextContents(), want.steps.map((s) => s.name));
         assert.equal(await view.locator('.guide-blocked li').count(), want.steps.flatMap((s) => s.blocked_by).length);
         await snap(page, 'guide-research-path-by-address');
+        await expectAccessible(page, 'guide-research-path-by-address');
       },
     ],
     [999999999, async (view) => view.getByTestId('path-empty').waitFor()],

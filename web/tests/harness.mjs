@@ -102,7 +102,8 @@ export async function startApp({ seed } = {}) {
   const env = {
     ...process.env,
     HOLLIN_DATA: dataDir,
-    HL_APP_DIR: path.join(ROOT, 'app'),
+    // The app folder with the built pages; QUENLOW_APP_DIR points at another build of them (to compare looks).
+    HL_APP_DIR: process.env.QUENLOW_APP_DIR ? path.resolve(process.env.QUENLOW_APP_DIR) : path.join(ROOT, 'app'),
     VRK_DASHBOARD_PORT: String(await freePort()),
     VRK_RECEIVER_PORT: String(await freePort()),
     HL_NO_TRAY: '1',
@@ -177,6 +178,20 @@ export function appAndBrowser({ seed, app = true, browser = true } = {}) {
     await session.app?.stop();
   });
   return session;
+}
+
+// Rules the pages keep besides every serious or critical one: one main landmark, one banner and
+// a level-one heading.
+const ALSO_REQUIRED = new Set(['landmark-one-main', 'landmark-no-duplicate-banner', 'page-has-heading-one']);
+const AXE = path.join(WEB, 'node_modules', 'axe-core', 'axe.min.js');
+
+/** Runs axe on the page as it is now and fails on any serious or critical finding. */
+export async function expectAccessible(page, what) {
+  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.addScriptTag({ path: AXE });
+  const results = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
+  const bad = results.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical' || ALSO_REQUIRED.has(v.id));
+  const report = bad.map((v) => `${v.id} (${v.impact}): ${v.help}\n${v.nodes.slice(0, 5).map((n) => `    ${n.target.join(' ')}: ${n.failureSummary.replace(/\s+/g, ' ')}`).join('\n')}`);
+  if (report.length) throw new Error(`${what}: accessibility problems\n  ${report.join('\n  ')}`);
 }
 
 /** Saves the page at both review sizes as build/screenshots/<name>-<w>x<h>.png. */

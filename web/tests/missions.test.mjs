@@ -5,7 +5,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { appAndBrowser, binPath, open, snap } from './harness.mjs';
+import { appAndBrowser, binPath, expectAccessible, open, snap } from './harness.mjs';
 
 
 let start; // { id, name }: a completed mission with a follow-up
@@ -54,6 +54,7 @@ test('the page answers first, filters as you type and by status', async () => {
   await answer.waitFor();
   assert.match(await answer.textContent(), /^\d[\d,]* available now, \d[\d,]* green$/);
   await snap(page, 'missions');
+  await expectAccessible(page, 'missions');
 
   const count = page.locator('.table-count');
   const total = Number((await count.textContent()).replace(/[^\d]/g, ''));
@@ -88,6 +89,7 @@ test('a mission opens in the panel and its unlock link opens the next mission', 
   assert.ok((await page.getByTestId('mission-start').textContent()).length > 10);
   assert.match(await panel(page).locator('.ms-source').getAttribute('href'), new RegExp(`/missions/${start.id}$`));
   await snap(page, 'missions-detail');
+  await expectAccessible(page, 'missions-detail');
 
   await panel(page).locator(`[data-section=unlocks] [data-mission-link="${next.id}"]`).click();
   await panel(page).locator(`[data-mission-id="${next.id}"]`).waitFor();

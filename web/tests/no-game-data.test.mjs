@@ -1,7 +1,7 @@
 // Without a downloaded catalog the views say so and point to Settings.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { appAndBrowser, open, snap } from './harness.mjs';
+import { appAndBrowser, expectAccessible, open, snap } from './harness.mjs';
 
 const session = appAndBrowser();
 
@@ -14,6 +14,7 @@ test('a catalog route answering catalog_missing shows the no-game-data state', a
   await state.waitFor();
   assert.match(await state.textContent(), /No game data yet/);
   await snap(page, 'no-game-data');
+  await expectAccessible(page, 'no-game-data');
 
   await state.getByRole('link', { name: /Refresh game data/ }).click();
   await page.getByTestId('settings').waitFor();

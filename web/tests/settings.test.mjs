@@ -3,7 +3,7 @@
 // progress and the start-with-computer answer are shown.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { appAndBrowser, open, snap } from './harness.mjs';
+import { appAndBrowser, expectAccessible, open, snap } from './harness.mjs';
 
 const session = appAndBrowser();
 
@@ -19,6 +19,7 @@ test('a bad value is pointed out and blocks saving; a good one is saved and kept
   const { page } = session.browser;
   await openSettings(page);
   await snap(page, 'settings');
+  await expectAccessible(page, 'settings');
 
   const level = page.locator('#pref-syndicate_level');
   await level.fill('101');
@@ -32,6 +33,7 @@ test('a bad value is pointed out and blocks saving; a good one is saved and kept
   await page.locator('#pref-choice_warnings').click();
   await page.getByTestId('savebar').getByText('3 unsaved changes').waitFor();
   await snap(page, 'settings-unsaved');
+  await expectAccessible(page, 'settings-unsaved');
   // Unsaved edits survive a visit to another tab.
   await page.locator('#tab-overview').click();
   await page.locator('#tab-settings').click();
@@ -91,6 +93,7 @@ test('list preferences are checked row by row and saved in the app’s shapes', 
   assert.deepEqual(stored.promo_codes, [{ code: 'SPRING24', note: '', expires: '', redeemed: false }]);
   assert.deepEqual(stored.alliance_events, [{ name: 'Territory', day: 6, time: '21:30', remind: 15 }]);
   await snap(page, 'settings-lists');
+  await expectAccessible(page, 'settings-lists');
 });
 
 test('a theme preset recolours the page and stays after a reload', async () => {
@@ -111,6 +114,7 @@ test('a theme preset recolours the page and stays after a reload', async () => {
   assert.equal(await accent(), '#b392f0');
   assert.equal(await page.getAttribute('[data-logo=seal]', 'aria-checked'), 'true');
   await snap(page, 'settings-theme');
+  await expectAccessible(page, 'settings-theme');
 
   // A custom colour that is not a colour is caught before saving.
   await page.getByRole('radio', { name: 'Custom' }).click();
@@ -152,6 +156,7 @@ test('a running refresh shows its progress, a failed one its output', async () =
     assert.match(await bar.textContent(), /mission details.*750 \/ 3,000 files.*25%/);
     assert.equal(await page.getByTestId('refresh-catalog').isDisabled(), true);
     await snap(page, 'settings-refreshing');
+    await expectAccessible(page, 'settings-refreshing');
 
     refresh = { running: false, last: Date.now() / 1000 - 5, ok: false, output: 'catalog version 9 (new)\nhttps://example.invalid/version.txt: connection refused\n' };
     const output = page.getByTestId('refresh-output');

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { appAndBrowser, open, snap, until, WEB } from './harness.mjs';
+import { appAndBrowser, expectAccessible, open, snap, until, WEB } from './harness.mjs';
 
 const session = appAndBrowser();
 
@@ -20,21 +20,25 @@ async function expectTab(page, tab) {
 
 test('shows the warm-up step, then the shell once the app is ready', async () => {
   const { page } = session.browser;
-  // Hold the app in its warm-up for a moment, as a first start with game data does.
+  // Hold the app in its warm-up, as a first start with game data does: for three answers at
+  // least, and until the starting screen has been looked at.
   let held = 0;
+  let holding = true;
   let release;
   const released = new Promise((r) => (release = r));
   await page.route('**/api/ready', async (route) => {
     held++;
     if (held >= 3) release();
-    if (held <= 3) return route.fulfill({ json: { ready: false, step: 'Loading research…' } });
+    if (holding) return route.fulfill({ json: { ready: false, step: 'Loading research…' } });
     return route.continue();
   });
   await open(page, session.app.url);
   await page.getByTestId('starting').waitFor();
   await assert.doesNotReject(page.getByTestId('starting-step').getByText('Loading research…').waitFor());
   await snap(page, 'starting');
+  await expectAccessible(page, 'starting');
   await released;
+  holding = false;
   await page.unroute('**/api/ready');
 
   await page.locator('.topbar').waitFor();
@@ -46,6 +50,22 @@ test('shows the warm-up step, then the shell once the app is ready', async () =>
   await page.getByRole('button', { name: 'Alerts' }).waitFor();
   await expectTab(page, 'overview');
   await snap(page, 'overview');
+  await expectAccessible(page, 'overview');
+  assert.deepEqual(session.browser.errors, []);
+});
+
+test('every tab reads well to assistive technology: landmarks, a heading, names and contrast', async () => {
+  const { page } = session.browser;
+  for (const tab of TAB_IDS) {
+    await open(page, `${session.app.url}#/${tab}`);
+    // Each view settles into what it has to say (this data folder has no game data yet).
+    await page.locator('#view').locator('[data-testid=coming-soon], [data-testid=no-game-data], [data-testid=error-state], [data-testid=settings]').first().waitFor();
+    await expectAccessible(page, `the ${tab} tab`);
+  }
+  // The alerts bell's popover, over the page.
+  await page.getByRole('button', { name: 'Alerts' }).click();
+  await page.getByRole('dialog', { name: 'Alerts' }).waitFor();
+  await expectAccessible(page, 'the alerts popover');
   assert.deepEqual(session.browser.errors, []);
 });
 

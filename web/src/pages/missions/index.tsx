@@ -131,9 +131,9 @@ export function MissionsPage() {
   return (
     <div class="missions-page">
       <header class="ms-answer">
-        <h1 data-testid="missions-answer">
+        <h2 data-testid="missions-answer">
           {formatNumber(nowTotal)} available now, {formatNumber(n('now_green'))} green
-        </h1>
+        </h2>
         <p class="muted">
           Ops {data.ops} · green up to level {data.thresholds.green_max}, yellow up to {data.thresholds.yellow_max} ·{' '}
           {formatNumber(n('completed'))} done of {formatNumber(missions.length)}
