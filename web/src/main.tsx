@@ -221,4 +221,7 @@ function App() {
   );
 }
 
-render(<App />, document.getElementById('app')!);
+// The page's boot line goes first: render() would keep a node it cannot reuse.
+const root = document.getElementById('app')!;
+root.replaceChildren();
+render(<App />, root);

@@ -34,6 +34,7 @@ test('shows the warm-up step, then the shell once the app is ready', async () =>
   });
   await open(page, session.app.url);
   await page.getByTestId('starting').waitFor();
+  assert.equal(await page.locator('.boot').count(), 0, "the page's boot line goes once the script draws");
   await assert.doesNotReject(page.getByTestId('starting-step').getByText('Loading research…').waitFor());
   await snap(page, 'starting');
   await expectAccessible(page, 'starting');
