@@ -17,6 +17,14 @@ export interface PathRequest {
   data?: ResearchPath | null;
 }
 
+/** What each dialog view gets: its request, Back (when something lies underneath), Close, and whether it is on top. */
+export interface GuideViewProps<Request> {
+  req: Request;
+  onBack: (() => void) | null;
+  onClose: () => void;
+  active: boolean;
+}
+
 export interface Guide {
   openHelp: (req: HelpRequest) => void;
   openPath: (req: PathRequest) => void;

@@ -3,7 +3,7 @@
 import { Badge } from '../../components/badge';
 import { EmptyState, ErrorState, Skeleton } from '../../components/states';
 import { GuideHead } from './head';
-import { useGuide, type PathRequest } from './context';
+import { useGuide, type GuideViewProps, type PathRequest } from './context';
 import { LockIcon, SearchIcon } from '../../components/icons';
 import { formatDays, formatNumber, formatShort } from '../../lib/format';
 import { useApi } from '../../lib/hooks';
@@ -134,17 +134,7 @@ function PathBody({ path }: { path: ResearchPath }) {
   );
 }
 
-export function ResearchPathView({
-  req,
-  onBack,
-  onClose,
-  active,
-}: {
-  req: PathRequest;
-  onBack: (() => void) | null;
-  onClose: () => void;
-  active: boolean;
-}) {
+export function ResearchPathView({ req, onBack, onClose, active }: GuideViewProps<PathRequest>) {
   const id = req.id ?? null;
   const { data, error, loading, reload } = useApi<ResearchPath | Record<string, never>>(id !== null ? `/api/research_path?id=${id}` : null);
   // The fetched path (with help for what's short) wins over the one handed in.

@@ -3,7 +3,7 @@
 import { Badge } from '../../components/badge';
 import { EmptyState, ErrorState, Skeleton } from '../../components/states';
 import { GuideHead } from './head';
-import { useGuide, type HelpRequest } from './context';
+import { useGuide, type GuideViewProps, type HelpRequest } from './context';
 import { InfoIcon, SearchIcon } from '../../components/icons';
 import { formatDays, formatNumber, formatShort } from '../../lib/format';
 import { useApi } from '../../lib/hooks';
@@ -56,17 +56,7 @@ export function PathSummary({ path }: { path: ResearchPath }) {
   );
 }
 
-export function ResourceHelpView({
-  req,
-  onBack,
-  onClose,
-  active,
-}: {
-  req: HelpRequest;
-  onBack: (() => void) | null;
-  onClose: () => void;
-  active: boolean;
-}) {
+export function ResourceHelpView({ req, onBack, onClose, active }: GuideViewProps<HelpRequest>) {
   const { data, error, loading, reload } = useApi<ResourceHelp>(resourceHelpPath(req.id, req.need));
   const name = data?.name || req.name || 'this resource';
   const need = req.need ?? null;
