@@ -22,7 +22,7 @@ $(BENCH_BUILD)/build.ninja:
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DQUENLOW_TESTS=OFF
 
 web: setup
-	@if [ -f package.json ]; then npm run --silent build; fi
+	@if [ -f web/package.json ]; then npm --prefix web run --silent build; fi
 
 build: setup $(BUILD)/build.ninja web
 	cmake --build $(BUILD)
@@ -38,9 +38,10 @@ test: setup $(TEST_BUILD)/build.ninja web
 test-native:
 	cd $(TEST_BUILD) && ctest --output-on-failure -j2 --timeout 300
 
+# The front end's type check, then its browser tests against the build under test.
 test-web:
-	@if [ -f package.json ] && [ -d tests/web ] && ls tests/web/*.test.* >/dev/null 2>&1; then \
-	  QUENLOW_BIN_DIR=$(abspath $(TEST_BUILD)) npm run --silent test:web; \
+	@if [ -f web/package.json ] && ls web/tests/*.test.* >/dev/null 2>&1; then \
+	  QUENLOW_BIN_DIR=$(abspath $(TEST_BUILD)) npm --prefix web run --silent test:web; \
 	else echo "no browser tests"; fi
 
 bench: setup $(BENCH_BUILD)/build.ninja

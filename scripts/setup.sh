@@ -25,13 +25,13 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# Front-end packages, reinstalled only when the lock file changed.
-if [ -f package-lock.json ]; then
-  stamp=node_modules/.lock-stamp
-  want=$(sha256sum package-lock.json | cut -d' ' -f1)
+# The front end's packages (web/ is its own npm project), reinstalled only when its lock file changed.
+if [ -f web/package-lock.json ]; then
+  stamp=web/node_modules/.lock-stamp
+  want=$(sha256sum web/package-lock.json | cut -d' ' -f1)
   if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$want" ]; then
-    echo "setup: npm ci"
-    npm ci --no-audit --no-fund --loglevel=error >/dev/null
+    echo "setup: npm ci in web/"
+    (cd web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
     echo "$want" > "$stamp"
   fi
 fi

@@ -1,6 +1,8 @@
-// Bundles the dashboard's scripts and style sheet into app/dashboard/static/
-// under the fixed names the server serves and stamps. `--watch` rebuilds on change.
+// Bundles the dashboard's scripts and style sheet from web/src into the app folder's
+// app/dashboard/static/ under the fixed names the server serves and stamps, and copies the design
+// tokens (theme.css, linked on its own by index.html) beside them. `--watch` rebuilds on change.
 import * as esbuild from 'esbuild';
+import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -32,8 +34,26 @@ const builds = [
   { ...common, entryPoints: { style: path.join(src, 'styles', 'style.css') }, outdir: out },
 ];
 
+// The tokens are served as they are. Written only when they changed: the server's build stamp
+// follows the file's time, and a new stamp reloads every open page.
+const theme = { from: path.join(src, 'styles', 'theme.css'), to: path.join(out, 'theme.css') };
+function copyTheme() {
+  const text = fs.readFileSync(theme.from);
+  if (fs.existsSync(theme.to) && fs.readFileSync(theme.to).equals(text)) return;
+  fs.mkdirSync(out, { recursive: true });
+  fs.writeFileSync(theme.to, text);
+}
+
+copyTheme();
 if (watch) {
   for (const b of builds) await (await esbuild.context(b)).watch();
+  fs.watch(theme.from, () => {
+    try {
+      copyTheme();
+    } catch (e) {
+      console.error(`theme.css: ${e.message}`);
+    }
+  });
   console.log(`watching web/src → ${path.relative(root, out)}`);
 } else {
   await Promise.all(builds.map((b) => esbuild.build(b)));

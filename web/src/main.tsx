@@ -13,16 +13,12 @@ import { SettingsPage } from './pages/settings';
 import { MissionsPage } from './pages/missions';
 import { isTabId, TAB_KEYS, TAB_LIST, type TabId } from './tabs';
 import { PreviewContext } from './lib/preview';
-import { GuideProvider } from './components/guide-layer';
+import { GuideProvider } from './pages/guide';
+import type { Ping, Ready } from './shell-types';
 
 const READY_POLL_MS = 500;
 const PING_POLL_MS = 4000;
 const LAST_TAB_KEY = 'quenlow.lastTab';
-
-interface Ping {
-  synced_at: string | null;
-  build: string;
-}
 
 /** "#/settings/refresh" → tab "settings", section "refresh". */
 function readHash(): { tab: TabId | null; section: string | null } {
@@ -59,7 +55,7 @@ function App() {
     let stop = false;
     let timer = 0;
     const poll = async () => {
-      const res = await getJson<{ ready: boolean; step: string }>('/api/ready');
+      const res = await getJson<Ready>('/api/ready');
       if (stop) return;
       if (res.ok) {
         setReachable(true);
@@ -212,9 +208,12 @@ function App() {
           <div class="shell">
             <TopBar syncedAt={sync.syncedAt} reachable={reachable} logo={logo} />
             <TabBar active={tab} onSelect={select} />
-            <div id="view" class={`view view-${tab}`} role="tabpanel" aria-labelledby={`tab-${tab}`} data-view={tab}>
-              {tab === 'settings' ? <SettingsPage section={section} prefs={prefs} /> : tab === 'missions' ? <MissionsPage /> : <PlaceholderView key={tab} tab={info} />}
-            </div>
+            <main class="shell-main">
+              <div id="view" class={`view view-${tab}`} role="tabpanel" aria-labelledby={`tab-${tab}`} data-view={tab}>
+                <h1 class="visually-hidden">{info.label}</h1>
+                {tab === 'settings' ? <SettingsPage section={section} prefs={prefs} /> : tab === 'missions' ? <MissionsPage /> : <PlaceholderView key={tab} tab={info} />}
+              </div>
+            </main>
           </div>
         </GuideProvider>
       </PreviewContext.Provider>
@@ -222,4 +221,7 @@ function App() {
   );
 }
 
-render(<App />, document.getElementById('app')!);
+// The page's boot line goes first: render() would keep a node it cannot reuse.
+const root = document.getElementById('app')!;
+root.replaceChildren();
+render(<App />, root);

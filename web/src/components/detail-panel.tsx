@@ -2,7 +2,7 @@
 // ones. Escape closes it and focus goes back where it came from.
 import type { ComponentChildren } from 'preact';
 import { useEffect, useRef } from 'preact/hooks';
-import { CloseIcon } from './icons';
+import { PanelHead } from './panel-head';
 
 export function DetailPanel({
   title,
@@ -37,16 +37,8 @@ export function DetailPanel({
   }, [onClose]);
   return (
     <aside class="detail-panel" ref={ref} tabIndex={-1} aria-label="Details" data-testid="detail-panel">
-      <header class="detail-head">
-        <div class="detail-titles">
-          <h2 class="detail-title">{title}</h2>
-          {subtitle ? <div class="detail-subtitle">{subtitle}</div> : null}
-        </div>
-        <button type="button" class="icon-btn" onClick={onClose} aria-label="Close details" title="Close (Esc)">
-          <CloseIcon />
-        </button>
-      </header>
-      <div class="detail-body">{children}</div>
+      <PanelHead title={title} subtitle={subtitle} onClose={onClose} closeLabel="Close details" />
+      <div class="panel-body">{children}</div>
     </aside>
   );
 }

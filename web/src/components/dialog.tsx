@@ -80,7 +80,7 @@ export function Dialog({
   return (
     <div class="dialog-backdrop" onMouseDown={(e) => e.target === e.currentTarget && closeRef.current()}>
       <div
-        class="dialog"
+        class="dialog panel"
         role="dialog"
         aria-modal="true"
         aria-label={label}

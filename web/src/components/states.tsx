@@ -6,7 +6,7 @@ import { DatabaseIcon, SparkIcon, WarnIcon } from './icons';
 
 export function Skeleton({ rows = 6 }: { rows?: number }) {
   return (
-    <div class="skeleton" aria-busy="true" aria-label="Loading">
+    <div class="skeleton" role="status" aria-busy="true" aria-label="Loading">
       {Array.from({ length: rows }, (_, i) => (
         <div class="skeleton-row" style={{ width: `${92 - ((i * 17) % 30)}%` }} />
       ))}

@@ -106,7 +106,7 @@ export function Table<T>(props: TableProps<T>) {
   };
 
   return (
-    <div class="table-wrap">
+    <div class="table-wrap panel">
       <div class="table-toolbar">
         <label class="table-filter">
           <SearchIcon size={14} />

@@ -4,8 +4,8 @@ import type { LogoName } from '../lib/prefs';
 
 export function StartingScreen({ step, reachable, logo }: { step: string; reachable: boolean; logo: LogoName | null }) {
   return (
-    <div class="starting" role="status" aria-live="polite" data-testid="starting">
-      <div class="starting-card">
+    <main class="starting" data-testid="starting">
+      <div class="starting-card" role="status" aria-live="polite">
         <Logo name={logo} size={48} />
         <h1>Quenlow is starting</h1>
         <p class="starting-step" data-testid="starting-step">
@@ -15,6 +15,6 @@ export function StartingScreen({ step, reachable, logo }: { step: string; reacha
           <div class="bar-fill" />
         </div>
       </div>
-    </div>
+    </main>
   );
 }

@@ -154,7 +154,7 @@ export function SelectField({
 
 export function Card({ id, title, intro, children, aside }: { id: string; title: string; intro?: ComponentChildren; children: ComponentChildren; aside?: ComponentChildren }) {
   return (
-    <section class="card settings-card" id={`settings-${id}`} aria-labelledby={`settings-${id}-title`}>
+    <section class="panel settings-card" id={`settings-${id}`} aria-labelledby={`settings-${id}-title`}>
       <header class="card-head">
         <div>
           <h2 class="card-title" id={`settings-${id}-title`}>

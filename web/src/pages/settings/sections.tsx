@@ -4,10 +4,11 @@ import { useState } from 'preact/hooks';
 import { postJson } from '../../lib/api';
 import {
   ALERT_SWITCHES, OVERLAY_PLACED, REFIT_FOCUS, WEEKDAYS,
-  type AllianceEvent, type Draft, type OverlaySpot, type Problems,
+  type AllianceEvent, type Draft, type OverlaySpot, type Problems, type PromoCode,
 } from '../../lib/prefs';
-import { PlusIcon, TrashIcon } from '../../components/icons';
-import { Card, NumberField, parseNumberInput, Problem, SelectField, Switch } from './fields';
+import { PlusIcon } from '../../components/icons';
+import { Card, NumberField, parseNumberInput, SelectField, Switch } from './fields';
+import { CellInput, ListEditor, removeAt, replaceAt } from './list-editor';
 
 type Set = <K extends keyof Draft>(key: K, value: Draft[K]) => void;
 interface SectionProps {
@@ -15,9 +16,6 @@ interface SectionProps {
   set: Set;
   problems: Problems;
 }
-
-const replaceAt = <T,>(list: T[], i: number, value: T) => list.map((x, j) => (j === i ? value : x));
-const removeAt = <T,>(list: T[], i: number) => list.filter((_, j) => j !== i);
 
 export function AlertsCard({ draft, set }: SectionProps) {
   const [test, setTest] = useState<string | null>(null);
@@ -69,53 +67,33 @@ export function AllianceCard({ draft, set, problems }: SectionProps) {
         </button>
       }
     >
-      {events.length === 0 ? (
-        <p class="muted list-empty">No events yet. Add your alliance's territory fights, raids or meetings.</p>
-      ) : (
-        <div class="edit-list" role="list">
-          <div class="edit-head edit-cols-event" aria-hidden="true">
-            <span>Name</span>
-            <span>Day</span>
-            <span>Time</span>
-            <span>Remind</span>
-            <span />
-          </div>
-          {events.map((e, i) => (
-            <div class="edit-row edit-cols-event" role="listitem">
-              <div>
-                <input class="input" aria-label="Event name" maxLength={60} value={e.name} aria-invalid={problems[`alliance_events.${i}.name`] ? 'true' : undefined} onInput={(ev) => update(i, { ...e, name: (ev.currentTarget as HTMLInputElement).value })} />
-                <Problem text={problems[`alliance_events.${i}.name`]} />
-              </div>
-              <div>
-                <select class="input select" aria-label="Day" value={String(e.day)} onChange={(ev) => {
-                  const v = (ev.currentTarget as HTMLSelectElement).value;
-                  update(i, { ...e, day: v === 'daily' ? 'daily' : Number(v) });
-                }}>
-                  <option value="daily">Every day</option>
-                  {WEEKDAYS.map((d, n) => (
-                    <option value={String(n)}>{d}</option>
-                  ))}
-                </select>
-              </div>
-              <div>
-                <input class="input mono" aria-label="Time (HH:MM)" placeholder="HH:MM" maxLength={5} value={e.time} aria-invalid={problems[`alliance_events.${i}.time`] ? 'true' : undefined} onInput={(ev) => update(i, { ...e, time: (ev.currentTarget as HTMLInputElement).value.trim() })} />
-                <Problem text={problems[`alliance_events.${i}.time`]} />
-              </div>
-              <div>
-                <div class="input-group">
-                  <input class="input num input-number" aria-label="Minutes before" value={String(e.remind)} aria-invalid={problems[`alliance_events.${i}.remind`] ? 'true' : undefined} onInput={(ev) => update(i, { ...e, remind: parseNumberInput((ev.currentTarget as HTMLInputElement).value) as number })} />
-                  <span class="input-suffix">min</span>
-                </div>
-                <Problem text={problems[`alliance_events.${i}.remind`]} />
-              </div>
-              <button type="button" class="icon-btn" aria-label={`Remove ${e.name || 'event'}`} title="Remove" onClick={() => set('alliance_events', removeAt(events, i))}>
-                <TrashIcon size={15} />
-              </button>
+      <ListEditor
+        items={events}
+        cols="event"
+        heads={['Name', 'Day', 'Time', 'Remind']}
+        empty="No events yet. Add your alliance's territory fights, raids or meetings."
+        removeLabel={(e) => `Remove ${e.name || 'event'}`}
+        onRemove={(i) => set('alliance_events', removeAt(events, i))}
+        problem={problems['alliance_events']}
+        row={(e, i) => (
+          <>
+            <CellInput class="input" label="Event name" maxLength={60} value={e.name} problem={problems[`alliance_events.${i}.name`]} onInput={(v) => update(i, { ...e, name: v })} />
+            <div>
+              <select class="input select" aria-label="Day" value={String(e.day)} onChange={(ev) => {
+                const v = (ev.currentTarget as HTMLSelectElement).value;
+                update(i, { ...e, day: v === 'daily' ? 'daily' : Number(v) });
+              }}>
+                <option value="daily">Every day</option>
+                {WEEKDAYS.map((d, n) => (
+                  <option value={String(n)}>{d}</option>
+                ))}
+              </select>
             </div>
-          ))}
-        </div>
-      )}
-      <Problem text={problems['alliance_events']} />
+            <CellInput class="input mono" label="Time (HH:MM)" placeholder="HH:MM" maxLength={5} value={e.time} problem={problems[`alliance_events.${i}.time`]} onInput={(v) => update(i, { ...e, time: v.trim() })} />
+            <CellInput class="input num input-number" label="Minutes before" suffix="min" value={String(e.remind)} problem={problems[`alliance_events.${i}.remind`]} onInput={(v) => update(i, { ...e, remind: parseNumberInput(v) as number })} />
+          </>
+        )}
+      />
     </Card>
   );
 }
@@ -144,53 +122,40 @@ export function OverlayCard({ draft, set, problems }: SectionProps) {
           </button>
         ) : null}
       </div>
-      {placed.length === 0 ? (
-        <p class="muted list-empty">All widgets sit in their default spots. Drag them in the game to place them.</p>
-      ) : (
-        <div class="edit-list">
-          <div class="edit-head edit-cols-spot" aria-hidden="true">
-            <span>Widget</span>
-            <span>Across (0–1)</span>
-            <span>Down (0–1)</span>
-            <span>Anchored</span>
-            <span />
-          </div>
-          {placed.map((w) => {
-            const s = layout[w];
-            return (
-              <div class="edit-row edit-cols-spot">
-                <span class="cap">{w}</span>
-                <div>
-                  <input class="input num" aria-label={`${w} across`} value={String(s.x)} onInput={(e) => setSpot(w, { ...s, x: parseNumberInput((e.currentTarget as HTMLInputElement).value) as number })} />
-                  <Problem text={problems[`overlay_layout.${w}.x`]} />
-                </div>
-                <div>
-                  <input class="input num" aria-label={`${w} down`} value={String(s.y)} onInput={(e) => setSpot(w, { ...s, y: parseNumberInput((e.currentTarget as HTMLInputElement).value) as number })} />
-                  <Problem text={problems[`overlay_layout.${w}.y`]} />
-                </div>
-                <div class="inline-pair">
-                  <select class="input select" aria-label={`${w} horizontal anchor`} value={s.ax} onChange={(e) => setSpot(w, { ...s, ax: (e.currentTarget as HTMLSelectElement).value as OverlaySpot['ax'] })}>
-                    <option value="l">Left</option>
-                    <option value="c">Centre</option>
-                    <option value="r">Right</option>
-                  </select>
-                  <select class="input select" aria-label={`${w} vertical anchor`} value={s.ay} onChange={(e) => setSpot(w, { ...s, ay: (e.currentTarget as HTMLSelectElement).value as OverlaySpot['ay'] })}>
-                    <option value="t">Top</option>
-                    <option value="b">Bottom</option>
-                  </select>
-                </div>
-                <button type="button" class="icon-btn" aria-label={`Reset ${w} position`} title="Back to default spot" onClick={() => {
-                  const next = { ...layout };
-                  delete next[w];
-                  set('overlay_layout', next);
-                }}>
-                  <TrashIcon size={15} />
-                </button>
+      <ListEditor
+        items={placed}
+        cols="spot"
+        heads={['Widget', 'Across (0–1)', 'Down (0–1)', 'Anchored']}
+        empty="All widgets sit in their default spots. Drag them in the game to place them."
+        removeLabel={(w) => `Reset ${w} position`}
+        removeTitle="Back to default spot"
+        onRemove={(i) => {
+          const next = { ...layout };
+          delete next[placed[i]];
+          set('overlay_layout', next);
+        }}
+        row={(w) => {
+          const s = layout[w];
+          return (
+            <>
+              <span class="cap">{w}</span>
+              <CellInput class="input num" label={`${w} across`} value={String(s.x)} problem={problems[`overlay_layout.${w}.x`]} onInput={(v) => setSpot(w, { ...s, x: parseNumberInput(v) as number })} />
+              <CellInput class="input num" label={`${w} down`} value={String(s.y)} problem={problems[`overlay_layout.${w}.y`]} onInput={(v) => setSpot(w, { ...s, y: parseNumberInput(v) as number })} />
+              <div class="inline-pair">
+                <select class="input select" aria-label={`${w} horizontal anchor`} value={s.ax} onChange={(e) => setSpot(w, { ...s, ax: (e.currentTarget as HTMLSelectElement).value as OverlaySpot['ax'] })}>
+                  <option value="l">Left</option>
+                  <option value="c">Centre</option>
+                  <option value="r">Right</option>
+                </select>
+                <select class="input select" aria-label={`${w} vertical anchor`} value={s.ay} onChange={(e) => setSpot(w, { ...s, ay: (e.currentTarget as HTMLSelectElement).value as OverlaySpot['ay'] })}>
+                  <option value="t">Top</option>
+                  <option value="b">Bottom</option>
+                </select>
               </div>
-            );
-          })}
-        </div>
-      )}
+            </>
+          );
+        }}
+      />
       <Switch name="hud_phone" label="Phone summary" hint="Lets a phone on your home network open a read-only summary with its own link." checked={draft.hud_phone} onChange={(v) => set('hud_phone', v)} />
     </Card>
   );
@@ -216,33 +181,21 @@ export function AccountCard({ draft, set, problems }: SectionProps) {
           <PlusIcon size={13} /> Add ship
         </button>
       </div>
-      {rows.length === 0 ? (
-        <p class="muted list-empty">No archive levels entered. Add a ship by its hull id to count its archive level.</p>
-      ) : (
-        <div class="edit-list">
-          <div class="edit-head edit-cols-archive" aria-hidden="true">
-            <span>Hull id</span>
-            <span>Archive level</span>
-            <span />
-          </div>
-          {rows.map((r, i) => (
-            <div class="edit-row edit-cols-archive">
-              <div>
-                <input class="input mono" aria-label="Hull id" value={r.hull} inputMode="numeric" aria-invalid={problems[`archive_levels.${i}.hull`] ? 'true' : undefined} onInput={(e) => set('archive_levels', replaceAt(rows, i, { ...r, hull: (e.currentTarget as HTMLInputElement).value }))} />
-                <Problem text={problems[`archive_levels.${i}.hull`]} />
-              </div>
-              <div>
-                <input class="input num" aria-label="Archive level" value={String(r.level)} aria-invalid={problems[`archive_levels.${i}.level`] ? 'true' : undefined} onInput={(e) => set('archive_levels', replaceAt(rows, i, { ...r, level: parseNumberInput((e.currentTarget as HTMLInputElement).value) }))} />
-                <Problem text={problems[`archive_levels.${i}.level`]} />
-              </div>
-              <button type="button" class="icon-btn" aria-label="Remove ship" title="Remove" onClick={() => set('archive_levels', removeAt(rows, i))}>
-                <TrashIcon size={15} />
-              </button>
-            </div>
-          ))}
-        </div>
-      )}
-      <Problem text={problems['archive_levels']} />
+      <ListEditor
+        items={rows}
+        cols="archive"
+        heads={['Hull id', 'Archive level']}
+        empty="No archive levels entered. Add a ship by its hull id to count its archive level."
+        removeLabel={() => 'Remove ship'}
+        onRemove={(i) => set('archive_levels', removeAt(rows, i))}
+        problem={problems['archive_levels']}
+        row={(r, i) => (
+          <>
+            <CellInput class="input mono" label="Hull id" inputMode="numeric" value={r.hull} problem={problems[`archive_levels.${i}.hull`]} onInput={(v) => set('archive_levels', replaceAt(rows, i, { ...r, hull: v }))} />
+            <CellInput class="input num" label="Archive level" value={String(r.level)} problem={problems[`archive_levels.${i}.level`]} onInput={(v) => set('archive_levels', replaceAt(rows, i, { ...r, level: parseNumberInput(v) }))} />
+          </>
+        )}
+      />
     </Card>
   );
 }
@@ -260,43 +213,29 @@ export function PromoCard({ draft, set, problems }: SectionProps) {
         </button>
       }
     >
-      {codes.length === 0 ? (
-        <p class="muted list-empty">No codes noted. New codes from the game's news also appear on the alerts bell.</p>
-      ) : (
-        <div class="edit-list">
-          <div class="edit-head edit-cols-promo" aria-hidden="true">
-            <span>Code</span>
-            <span>Note</span>
-            <span>Expires</span>
-            <span>Redeemed</span>
-            <span />
-          </div>
-          {codes.map((c, i) => (
-            <div class="edit-row edit-cols-promo">
-              <div>
-                <input class="input mono upper" aria-label="Code" maxLength={24} value={c.code} aria-invalid={problems[`promo_codes.${i}.code`] ? 'true' : undefined} onInput={(e) => set('promo_codes', replaceAt(codes, i, { ...c, code: (e.currentTarget as HTMLInputElement).value }))} />
-                <Problem text={problems[`promo_codes.${i}.code`]} />
-              </div>
-              <div>
-                <input class="input" aria-label="Note" maxLength={120} value={c.note} onInput={(e) => set('promo_codes', replaceAt(codes, i, { ...c, note: (e.currentTarget as HTMLInputElement).value }))} />
-                <Problem text={problems[`promo_codes.${i}.note`]} />
-              </div>
-              <div>
-                <input class="input mono" type="date" aria-label="Expires" value={c.expires} aria-invalid={problems[`promo_codes.${i}.expires`] ? 'true' : undefined} onInput={(e) => set('promo_codes', replaceAt(codes, i, { ...c, expires: (e.currentTarget as HTMLInputElement).value }))} />
-                <Problem text={problems[`promo_codes.${i}.expires`]} />
-              </div>
+      <ListEditor
+        items={codes}
+        cols="promo"
+        heads={['Code', 'Note', 'Expires', 'Redeemed']}
+        empty="No codes noted. New codes from the game's news also appear on the alerts bell."
+        removeLabel={(c) => `Remove ${c.code || 'code'}`}
+        onRemove={(i) => set('promo_codes', removeAt(codes, i))}
+        problem={problems['promo_codes']}
+        row={(c, i) => {
+          const update = (next: PromoCode) => set('promo_codes', replaceAt(codes, i, next));
+          return (
+            <>
+              <CellInput class="input mono upper" label="Code" maxLength={24} value={c.code} problem={problems[`promo_codes.${i}.code`]} onInput={(v) => update({ ...c, code: v })} />
+              <CellInput class="input" label="Note" maxLength={120} value={c.note} problem={problems[`promo_codes.${i}.note`]} onInput={(v) => update({ ...c, note: v })} />
+              <CellInput class="input mono" type="date" label="Expires" value={c.expires} problem={problems[`promo_codes.${i}.expires`]} onInput={(v) => update({ ...c, expires: v })} />
               <label class="check">
-                <input type="checkbox" checked={c.redeemed} onChange={(e) => set('promo_codes', replaceAt(codes, i, { ...c, redeemed: (e.currentTarget as HTMLInputElement).checked }))} />
+                <input type="checkbox" checked={c.redeemed} onChange={(e) => update({ ...c, redeemed: (e.currentTarget as HTMLInputElement).checked })} />
                 <span>{c.redeemed ? 'Yes' : 'No'}</span>
               </label>
-              <button type="button" class="icon-btn" aria-label={`Remove ${c.code || 'code'}`} title="Remove" onClick={() => set('promo_codes', removeAt(codes, i))}>
-                <TrashIcon size={15} />
-              </button>
-            </div>
-          ))}
-        </div>
-      )}
-      <Problem text={problems['promo_codes']} />
+            </>
+          );
+        }}
+      />
     </Card>
   );
 }

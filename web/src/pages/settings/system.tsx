@@ -18,6 +18,16 @@ export interface RefreshStatus {
   progress?: string;
 }
 
+/** The answer to POST /api/settings/refresh-catalog: false when a refresh was already running. */
+export interface RefreshStarted {
+  started: boolean;
+}
+
+/** The answer to POST /api/settings/autostart: whether the app starts with the computer now. */
+export interface AutostartAnswer {
+  autostart: boolean;
+}
+
 export interface AppSettings {
   autostart: boolean;
   refresh: RefreshStatus;
@@ -34,7 +44,7 @@ export function ProgressBar({ line }: { line: string | undefined }) {
   const p = parseProgress(line);
   const fraction = p?.fraction ?? null;
   return (
-    <div class="refresh-progress" data-testid="refresh-progress">
+    <div class="refresh-progress panel-inset" data-testid="refresh-progress">
       <div class="refresh-progress-text">
         <span class="refresh-label">{p?.label || 'Starting…'}</span>
         {p?.done !== null && p?.done !== undefined && p.total !== null ? (
@@ -77,7 +87,7 @@ export function GameDataCard({ settings, onChanged }: { settings: AppSettings; o
   const start = async () => {
     setBusy(true);
     setError(null);
-    const res = await postJson<{ started: boolean }>('/api/settings/refresh-catalog');
+    const res = await postJson<RefreshStarted>('/api/settings/refresh-catalog');
     setBusy(false);
     if (!res.ok) return setError(res.error);
     setNote(res.data.started ? null : 'A refresh is already running; its progress is shown below.');
@@ -145,7 +155,7 @@ export function AppCard({ settings, onChanged }: { settings: AppSettings; onChan
   const toggle = async () => {
     const want = !settings.autostart;
     setBusy(true);
-    const res = await postJson<{ autostart: boolean }>('/api/settings/autostart', { on: want });
+    const res = await postJson<AutostartAnswer>('/api/settings/autostart', { on: want });
     setBusy(false);
     if (!res.ok) setAnswer({ text: `Couldn't change it: ${res.error.message}`, bad: true });
     else if (res.data.autostart !== want)

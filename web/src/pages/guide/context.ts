@@ -1,7 +1,7 @@
-// How pages open the mission guide's dialogs (see guide-layer.tsx).
+// How pages open the mission guide's dialogs (see index.tsx).
 import { createContext } from 'preact';
 import { useContext } from 'preact/hooks';
-import type { ResearchPath } from '../lib/guide';
+import type { ResearchPath } from './types';
 
 export interface HelpRequest {
   id: number;
@@ -15,6 +15,14 @@ export interface PathRequest {
   id?: number | null;
   /** A path already in hand, shown at once (and alone when there is no id). */
   data?: ResearchPath | null;
+}
+
+/** What each dialog view gets: its request, Back (when something lies underneath), Close, and whether it is on top. */
+export interface GuideViewProps<Request> {
+  req: Request;
+  onBack: (() => void) | null;
+  onClose: () => void;
+  active: boolean;
 }
 
 export interface Guide {

@@ -2,32 +2,24 @@
 // there after a reload; the start tab and theme take effect; the refresh
 // progress and the start-with-computer answer are shown.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { open, snap, startApp, startBrowser } from './harness.mjs';
+import { test } from 'node:test';
+import { appAndBrowser, expectAccessible, open, snap } from './harness.mjs';
 
-let app;
-let browser;
-before(async () => {
-  app = await startApp();
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await app?.stop();
-});
+const session = appAndBrowser();
 
 const openSettings = async (page) => {
-  await open(page, `${app.url}#/settings`);
+  await open(page, `${session.app.url}#/settings`);
   await page.getByTestId('settings').waitFor();
   await page.getByTestId('app-version').waitFor();
 };
 
-const savedPrefs = async () => (await fetch(`${app.url}api/prefs`)).json();
+const savedPrefs = async () => (await fetch(`${session.app.url}api/prefs`)).json();
 
 test('a bad value is pointed out and blocks saving; a good one is saved and kept after a reload', async () => {
-  const { page } = browser;
+  const { page } = session.browser;
   await openSettings(page);
   await snap(page, 'settings');
+  await expectAccessible(page, 'settings');
 
   const level = page.locator('#pref-syndicate_level');
   await level.fill('101');
@@ -41,6 +33,7 @@ test('a bad value is pointed out and blocks saving; a good one is saved and kept
   await page.locator('#pref-choice_warnings').click();
   await page.getByTestId('savebar').getByText('3 unsaved changes').waitFor();
   await snap(page, 'settings-unsaved');
+  await expectAccessible(page, 'settings-unsaved');
   // Unsaved edits survive a visit to another tab.
   await page.locator('#tab-overview').click();
   await page.locator('#tab-settings').click();
@@ -65,14 +58,14 @@ test('a bad value is pointed out and blocks saving; a good one is saved and kept
   assert.equal(await page.getAttribute('#pref-choice_warnings', 'aria-checked'), 'false');
 
   // Opening the dashboard without an address honours the start tab.
-  await open(page, app.url);
+  await open(page, session.app.url);
   await page.locator('.topbar').waitFor();
   assert.equal(await page.getAttribute('[role=tab][aria-selected=true]', 'data-tab'), 'missions');
-  assert.deepEqual(browser.errors, []);
+  assert.deepEqual(session.browser.errors, []);
 });
 
 test('list preferences are checked row by row and saved in the app’s shapes', async () => {
-  const { page } = browser;
+  const { page } = session.browser;
   await openSettings(page);
   const promo = page.locator('#settings-promo');
   await promo.getByRole('button', { name: 'Add code' }).click();
@@ -100,13 +93,16 @@ test('list preferences are checked row by row and saved in the app’s shapes', 
   assert.deepEqual(stored.promo_codes, [{ code: 'SPRING24', note: '', expires: '', redeemed: false }]);
   assert.deepEqual(stored.alliance_events, [{ name: 'Territory', day: 6, time: '21:30', remind: 15 }]);
   await snap(page, 'settings-lists');
+  await expectAccessible(page, 'settings-lists');
 });
 
 test('a theme preset recolours the page and stays after a reload', async () => {
-  const { page } = browser;
+  const { page } = session.browser;
   await openSettings(page);
   await page.locator('[data-preset=Nebula]').click();
   const accent = () => page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--accent').trim());
+  // The preview lands with the page's next render, not with the click.
+  await page.waitForFunction(() => getComputedStyle(document.documentElement).getPropertyValue('--accent').trim() === '#b392f0', null, { timeout: 5000 }).catch(() => {});
   assert.equal(await accent(), '#b392f0');
   await page.locator('[data-logo=seal]').click();
   await page.getByTestId('save-prefs').click();
@@ -118,6 +114,7 @@ test('a theme preset recolours the page and stays after a reload', async () => {
   assert.equal(await accent(), '#b392f0');
   assert.equal(await page.getAttribute('[data-logo=seal]', 'aria-checked'), 'true');
   await snap(page, 'settings-theme');
+  await expectAccessible(page, 'settings-theme');
 
   // A custom colour that is not a colour is caught before saving.
   await page.getByRole('radio', { name: 'Custom' }).click();
@@ -132,14 +129,14 @@ test('a theme preset recolours the page and stays after a reload', async () => {
 });
 
 test('start with the computer shows what the app answered', async () => {
-  const { page } = browser;
+  const { page } = session.browser;
   await openSettings(page);
   const toggle = page.getByTestId('autostart');
   const before = (await toggle.getAttribute('aria-checked')) === 'true';
   await toggle.click();
   const answer = page.getByTestId('autostart-answer');
   await answer.waitFor();
-  const settings = await (await fetch(`${app.url}api/settings`)).json();
+  const settings = await (await fetch(`${session.app.url}api/settings`)).json();
   // The switch shows the app's word, whatever this computer allowed.
   await page.waitForFunction((on) => document.querySelector('[data-testid=autostart]')?.getAttribute('aria-checked') === String(on), settings.autostart);
   if (settings.autostart === before) assert.match(await answer.textContent(), /did not accept|still on|Couldn't/);
@@ -147,8 +144,8 @@ test('start with the computer shows what the app answered', async () => {
 });
 
 test('a running refresh shows its progress, a failed one its output', async () => {
-  const { page } = browser;
-  const real = await (await fetch(`${app.url}api/settings`)).json();
+  const { page } = session.browser;
+  const real = await (await fetch(`${session.app.url}api/settings`)).json();
   let refresh = { running: true, last: null, ok: null, output: '', progress: 'mission details: 750/3000' };
   await page.route('**/api/settings', (route) => route.fulfill({ json: { ...real, refresh } }));
   try {
@@ -159,6 +156,7 @@ test('a running refresh shows its progress, a failed one its output', async () =
     assert.match(await bar.textContent(), /mission details.*750 \/ 3,000 files.*25%/);
     assert.equal(await page.getByTestId('refresh-catalog').isDisabled(), true);
     await snap(page, 'settings-refreshing');
+    await expectAccessible(page, 'settings-refreshing');
 
     refresh = { running: false, last: Date.now() / 1000 - 5, ok: false, output: 'catalog version 9 (new)\nhttps://example.invalid/version.txt: connection refused\n' };
     const output = page.getByTestId('refresh-output');

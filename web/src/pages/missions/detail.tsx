@@ -1,15 +1,15 @@
 // One mission in the shared detail panel: how to start it, its steps with help, what it needs,
 // unlocks and rewards. Links to other missions open them in the same panel.
-import { Badge } from '../components/badge';
-import { DetailPanel } from '../components/detail-panel';
-import { ErrorState, Skeleton } from '../components/states';
-import { useGuide } from '../components/guide-context';
-import { formatNumber, formatShort } from '../lib/format';
-import { ownLineTone, stepResource } from '../lib/guide';
+import { Badge } from '../../components/badge';
+import { DetailPanel } from '../../components/detail-panel';
+import { ErrorState, Skeleton } from '../../components/states';
+import { useGuide } from '../guide/context';
+import { formatNumber, formatShort } from '../../lib/format';
+import { ownLineTone, stepResource } from '../guide/tips';
+import { useApi } from '../../lib/hooks';
+import type { MissionDetail, MissionLink, MissionStep, SystemLabel } from './types';
 
 const OWN_GLYPH = { green: '✓', yellow: '◐', info: '•' } as const;
-import { useApi } from '../lib/hooks';
-import type { MissionDetail, MissionLink, MissionStep, SystemLabel } from './missions-types';
 
 function systemText(s: SystemLabel): string {
   return s.level === null ? s.name : `${s.name} (lvl ${s.level})`;

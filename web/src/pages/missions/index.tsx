@@ -1,12 +1,12 @@
 // The Missions page: what can be done now (answer first), every mission with its status and colour,
 // filters, a search as you type, and the mission's detail in the side panel.
 import { useCallback, useMemo, useState } from 'preact/hooks';
-import { Badge } from '../components/badge';
-import { ErrorState, Skeleton } from '../components/states';
-import { Table, type Column } from '../components/table';
-import { formatNumber } from '../lib/format';
-import { useApi } from '../lib/hooks';
-import { MissionPanel } from './missions-detail';
+import { Badge } from '../../components/badge';
+import { ErrorState, Skeleton } from '../../components/states';
+import { Table, type Column } from '../../components/table';
+import { formatNumber } from '../../lib/format';
+import { useApi } from '../../lib/hooks';
+import { MissionPanel } from './detail';
 import {
   badgeFor,
   COLOUR_WORD,
@@ -16,7 +16,7 @@ import {
   type MissionList,
   type MissionRow,
   type MissionStatus,
-} from './missions-types';
+} from './types';
 
 const OFFSETS_KEY = 'quenlow.missionOffsets';
 
@@ -131,9 +131,9 @@ export function MissionsPage() {
   return (
     <div class="missions-page">
       <header class="ms-answer">
-        <h1 data-testid="missions-answer">
+        <h2 data-testid="missions-answer">
           {formatNumber(nowTotal)} available now, {formatNumber(n('now_green'))} green
-        </h1>
+        </h2>
         <p class="muted">
           Ops {data.ops} · green up to level {data.thresholds.green_max}, yellow up to {data.thresholds.yellow_max} ·{' '}
           {formatNumber(n('completed'))} done of {formatNumber(missions.length)}

@@ -6,26 +6,24 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import * as esbuild from 'esbuild';
-import { ROOT, snap, startBrowser } from './harness.mjs';
+import { appAndBrowser, snap, WEB } from './harness.mjs';
 
-let browser;
+const session = appAndBrowser({ app: false });
 let dir;
 let html;
 before(async () => {
   dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quenlow-components-'));
   const out = path.join(dir, 'page.js');
   await esbuild.build({
-    entryPoints: [path.join(ROOT, 'tests', 'web', 'fixtures', 'components.tsx')],
+    entryPoints: [path.join(WEB, 'tests', 'fixtures', 'components.tsx')],
     bundle: true, format: 'iife', outfile: out, jsx: 'automatic', jsxImportSource: 'preact', logLevel: 'error',
-    nodePaths: [path.join(ROOT, 'node_modules')],
+    nodePaths: [path.join(WEB, 'node_modules')],
   });
-  const css = await esbuild.build({ entryPoints: [path.join(ROOT, 'web', 'src', 'styles', 'style.css')], bundle: true, write: false, logLevel: 'error' });
-  const theme = fs.readFileSync(path.join(ROOT, 'app', 'dashboard', 'static', 'theme.css'), 'utf8');
+  const css = await esbuild.build({ entryPoints: [path.join(WEB, 'src', 'styles', 'style.css')], bundle: true, write: false, logLevel: 'error' });
+  const theme = fs.readFileSync(path.join(WEB, 'src', 'styles', 'theme.css'), 'utf8');
   html = `<!doctype html><html><head><meta charset="utf-8"><style>${theme}</style><style>${css.outputFiles[0].text}</style></head><body><div id="app"></div><script>${fs.readFileSync(out, 'utf8')}</script></body></html>`;
-  browser = await startBrowser();
 });
-after(async () => {
-  await browser?.close();
+after(() => {
   if (dir) fs.rmSync(dir, { recursive: true, force: true });
 });
 
@@ -33,7 +31,7 @@ const bodyRows = (page) => page.locator('.data-table tbody tr:not(.spacer)');
 const firstCell = async (page) => (await bodyRows(page).first().locator('td').first().textContent()).trim();
 
 test('a long table renders only the rows in view and scrolls to the end', async () => {
-  const { page } = browser;
+  const { page } = session.browser;
   await page.setContent(html);
   await page.getByText('5,000 rows').waitFor();
   const rendered = await bodyRows(page).count();
@@ -42,11 +40,11 @@ test('a long table renders only the rows in view and scrolls to the end', async 
   await page.getByRole('cell', { name: 'Orun mission 5000' }).waitFor();
   assert.ok((await bodyRows(page).count()) < 120);
   await snap(page, 'component-table');
-  assert.deepEqual(browser.errors, []);
+  assert.deepEqual(session.browser.errors, []);
 });
 
 test('headers sort both ways and the filter matches as you type', async () => {
-  const { page } = browser;
+  const { page } = session.browser;
   await page.setContent(html);
   const idHeader = page.getByRole('button', { name: 'Id' });
   await idHeader.click();
@@ -67,7 +65,7 @@ test('headers sort both ways and the filter matches as you type', async () => {
 });
 
 test('a row opens the detail panel; Escape closes it and gives focus back', async () => {
-  const { page } = browser;
+  const { page } = session.browser;
   await page.setContent(html);
   const row = bodyRows(page).nth(2);
   await row.focus();

@@ -1,13 +1,14 @@
 // "Where to get it": the account's own standing with a resource, then every known source (mines,
 // hostiles, missions, conversions, research), a note and a link, and the research path when there is one.
-import { Badge } from './badge';
-import { EmptyState, ErrorState, Skeleton } from './states';
-import { GuideHead } from './guide-head';
-import { useGuide, type HelpRequest } from './guide-context';
-import { InfoIcon, SearchIcon } from './icons';
-import { formatDays, formatNumber, formatShort } from '../lib/format';
-import { useApi } from '../lib/hooks';
-import { isPath, resourceHelpPath, splitTips, ownLineTone, TIP_WORD, type ResearchPath, type ResourceHelp, type Tip } from '../lib/guide';
+import { Badge } from '../../components/badge';
+import { EmptyState, ErrorState, Skeleton } from '../../components/states';
+import { GuideHead } from './head';
+import { useGuide, type GuideViewProps, type HelpRequest } from './context';
+import { InfoIcon, SearchIcon } from '../../components/icons';
+import { formatDays, formatNumber, formatShort } from '../../lib/format';
+import { useApi } from '../../lib/hooks';
+import { resourceHelpPath, splitTips, ownLineTone, TIP_WORD, type Tip } from './tips';
+import { isPath, type ResearchPath, type ResourceHelp } from './types';
 
 const TONE_WORD = { green: 'Enough', yellow: 'Short', info: 'Yours' } as const;
 
@@ -39,7 +40,7 @@ export function PathSummary({ path }: { path: ResearchPath }) {
   const guide = useGuide();
   const targetId = path.steps.length ? path.steps[path.steps.length - 1].id : null;
   return (
-    <section class="guide-section guide-path-summary" data-testid="help-path">
+    <section class="guide-section guide-path-summary panel-inset" data-testid="help-path">
       <h3>Research path</h3>
       <p>
         <strong>{path.target}</strong>: {formatNumber(path.steps.length)} {path.steps.length === 1 ? 'step' : 'steps'},{' '}
@@ -55,17 +56,7 @@ export function PathSummary({ path }: { path: ResearchPath }) {
   );
 }
 
-export function ResourceHelpView({
-  req,
-  onBack,
-  onClose,
-  active,
-}: {
-  req: HelpRequest;
-  onBack: (() => void) | null;
-  onClose: () => void;
-  active: boolean;
-}) {
+export function ResourceHelpView({ req, onBack, onClose, active }: GuideViewProps<HelpRequest>) {
   const { data, error, loading, reload } = useApi<ResourceHelp>(resourceHelpPath(req.id, req.need));
   const name = data?.name || req.name || 'this resource';
   const need = req.need ?? null;
@@ -84,7 +75,7 @@ export function ResourceHelpView({
         onClose={onClose}
         active={active}
       />
-      <div class="guide-body">
+      <div class="panel-body guide-body">
         {error && !data ? (
           <ErrorState
             error={error.status === 404 ? { ...error, message: `The game data has no resource with id ${req.id}.` } : error}

@@ -6,10 +6,13 @@ import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+/** The front end's own folder (its sources, packages and tests). */
+export const WEB = path.join(ROOT, 'web');
 export const SCREENSHOTS = path.join(ROOT, 'build', 'screenshots');
 const BIN_DIR = process.env.QUENLOW_BIN_DIR ? path.resolve(process.env.QUENLOW_BIN_DIR) : path.join(ROOT, 'build', 'asan');
 const CHROMIUM = process.env.QUENLOW_CHROMIUM ?? '/usr/bin/chromium';
@@ -99,7 +102,8 @@ export async function startApp({ seed } = {}) {
   const env = {
     ...process.env,
     HOLLIN_DATA: dataDir,
-    HL_APP_DIR: path.join(ROOT, 'app'),
+    // The app folder with the built pages; QUENLOW_APP_DIR points at another build of them (to compare looks).
+    HL_APP_DIR: process.env.QUENLOW_APP_DIR ? path.resolve(process.env.QUENLOW_APP_DIR) : path.join(ROOT, 'app'),
     VRK_DASHBOARD_PORT: String(await freePort()),
     VRK_RECEIVER_PORT: String(await freePort()),
     HL_NO_TRAY: '1',
@@ -156,6 +160,38 @@ export async function startBrowser() {
       fs.rmSync(profile, { recursive: true, force: true });
     },
   };
+}
+
+/**
+ * The set-up every browser test file shares: before its tests, the app (seeded by `seed`; none
+ * with `app: false`) and a browser (none with `browser: false`); after them, both stopped. The
+ * returned object holds `app` and `browser` once they run.
+ */
+export function appAndBrowser({ seed, app = true, browser = true } = {}) {
+  const session = { app: null, browser: null };
+  before(async () => {
+    if (app) session.app = await startApp({ seed });
+    if (browser) session.browser = await startBrowser();
+  });
+  after(async () => {
+    await session.browser?.close();
+    await session.app?.stop();
+  });
+  return session;
+}
+
+// Rules the pages keep besides every serious or critical one: one main landmark, one banner and
+// a level-one heading.
+const ALSO_REQUIRED = new Set(['landmark-one-main', 'landmark-no-duplicate-banner', 'page-has-heading-one']);
+const AXE = path.join(WEB, 'node_modules', 'axe-core', 'axe.min.js');
+
+/** Runs axe on the page as it is now and fails on any serious or critical finding. */
+export async function expectAccessible(page, what) {
+  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.addScriptTag({ path: AXE });
+  const results = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
+  const bad = results.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical' || ALSO_REQUIRED.has(v.id));
+  const report = bad.map((v) => `${v.id} (${v.impact}): ${v.help}\n${v.nodes.slice(0, 5).map((n) => `    ${n.target.join(' ')}: ${n.failureSummary.replace(/\s+/g, ' ')}`).join('\n')}`);
+  if (report.length) throw new Error(`${what}: accessibility problems\n  ${report.join('\n  ')}`);
 }
 
 /** Saves the page at both review sizes as build/screenshots/<name>-<w>x<h>.png. */

@@ -1,5 +1,5 @@
 // The shapes of /api/missions and /api/mission/<id>, and the words the page shows for them.
-import type { Status as BadgeStatus } from '../components/badge';
+import type { Status as BadgeStatus } from '../../components/badge';
 
 export type MissionStatus = 'completed' | 'active' | 'alt_path' | 'available' | 'locked' | 'special';
 export type MissionColour = 'done' | 'alt' | 'green' | 'yellow' | 'red';

@@ -6,21 +6,21 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
 import * as esbuild from 'esbuild';
-import { ROOT } from './harness.mjs';
+import { WEB } from './harness.mjs';
 
 let lib;
 let dir;
 before(async () => {
   dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quenlow-lib-'));
   const entry = path.join(dir, 'entry.ts');
-  const src = path.join(ROOT, 'web', 'src');
+  const src = path.join(WEB, 'src');
   fs.writeFileSync(
     entry,
-    ['lib/format', 'lib/progress', 'lib/prefs', 'lib/theme', 'lib/guide', 'components/table']
+    ['lib/format', 'lib/progress', 'lib/prefs', 'lib/theme', 'pages/guide/tips', 'components/table']
       .map((m) => `export * from ${JSON.stringify(path.join(src, m))};`)
       .join('\n'),
   );
-  await esbuild.build({ entryPoints: [entry], bundle: true, format: 'esm', platform: 'node', outfile: path.join(dir, 'lib.mjs'), jsx: 'automatic', jsxImportSource: 'preact', logLevel: 'error', nodePaths: [path.join(ROOT, 'node_modules')] });
+  await esbuild.build({ entryPoints: [entry], bundle: true, format: 'esm', platform: 'node', outfile: path.join(dir, 'lib.mjs'), jsx: 'automatic', jsxImportSource: 'preact', logLevel: 'error', nodePaths: [path.join(WEB, 'node_modules')] });
   lib = await import(pathToFileURL(path.join(dir, 'lib.mjs')).href);
 });
 after(() => fs.rmSync(dir, { recursive: true, force: true }));

@@ -1,15 +1,15 @@
 // The research path to a research: total time and what's short first, then every step in order
 // (prerequisites first) with its days, costs and the buildings it waits on.
-import { Badge } from './badge';
-import { EmptyState, ErrorState, Skeleton } from './states';
-import { GuideHead } from './guide-head';
-import { useGuide, type PathRequest } from './guide-context';
-import { LockIcon, SearchIcon } from './icons';
-import { formatDays, formatNumber, formatShort } from '../lib/format';
+import { Badge } from '../../components/badge';
+import { EmptyState, ErrorState, Skeleton } from '../../components/states';
+import { GuideHead } from './head';
+import { useGuide, type GuideViewProps, type PathRequest } from './context';
+import { LockIcon, SearchIcon } from '../../components/icons';
+import { formatDays, formatNumber, formatShort } from '../../lib/format';
+import { useApi } from '../../lib/hooks';
+import { isPath, type PathCost, type ResearchPath } from './types';
 
 const capitalise = (t: string) => t.charAt(0).toUpperCase() + t.slice(1);
-import { useApi } from '../lib/hooks';
-import { isPath, type PathCost, type ResearchPath } from '../lib/guide';
 
 /** Short form with the exact number in the tooltip. */
 const Amount = ({ n }: { n: number }) => (
@@ -99,7 +99,7 @@ function PathBody({ path }: { path: ResearchPath }) {
           <h3>Steps</h3>
           <ol class="guide-steps">
             {path.steps.map((s, i) => (
-              <li key={`${s.id}-${i}`} class="guide-step" data-step={s.id}>
+              <li key={`${s.id}-${i}`} class="guide-step panel-inset" data-step={s.id}>
                 <div class="guide-step-head">
                   <span class="guide-step-no">{i + 1}</span>
                   <strong class="guide-step-name">{s.name}</strong>
@@ -134,17 +134,7 @@ function PathBody({ path }: { path: ResearchPath }) {
   );
 }
 
-export function ResearchPathView({
-  req,
-  onBack,
-  onClose,
-  active,
-}: {
-  req: PathRequest;
-  onBack: (() => void) | null;
-  onClose: () => void;
-  active: boolean;
-}) {
+export function ResearchPathView({ req, onBack, onClose, active }: GuideViewProps<PathRequest>) {
   const id = req.id ?? null;
   const { data, error, loading, reload } = useApi<ResearchPath | Record<string, never>>(id !== null ? `/api/research_path?id=${id}` : null);
   // The fetched path (with help for what's short) wins over the one handed in.
@@ -161,7 +151,7 @@ export function ResearchPathView({
         onClose={onClose}
         active={active}
       />
-      <div class="guide-body">
+      <div class="panel-body guide-body">
         {none ? (
           <EmptyState icon={<SearchIcon size={22} />} title="No such research" testId="path-empty">
             <p>The game data has no research with id {id}.</p>

@@ -3,9 +3,9 @@
 // Back button, and Escape closes the top one. "#research_path/<id>" opens a path by address.
 import type { ComponentChildren } from 'preact';
 import { useCallback, useEffect, useMemo, useState } from 'preact/hooks';
-import { pathFromHash } from '../lib/guide';
-import { Dialog } from './dialog';
-import { GuideContext, type Guide, type HelpRequest, type PathRequest } from './guide-context';
+import { pathFromHash } from './tips';
+import { Dialog } from '../../components/dialog';
+import { GuideContext, type Guide, type HelpRequest, type PathRequest } from './context';
 import { ResourceHelpView } from './resource-help';
 import { ResearchPathView } from './research-path';
 

@@ -1,19 +1,12 @@
 // The dashboard opens past the starting screen into the shell, keyboard tab
 // switching works, and /api/ping drives refetches and reloads.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { open, snap, startApp, startBrowser, until } from './harness.mjs';
+import fs from 'node:fs';
+import path from 'node:path';
+import { test } from 'node:test';
+import { appAndBrowser, expectAccessible, open, snap, until, WEB } from './harness.mjs';
 
-let app;
-let browser;
-before(async () => {
-  app = await startApp();
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await app?.stop();
-});
+const session = appAndBrowser();
 
 const TAB_IDS = ['overview', 'missions', 'station', 'research', 'ships', 'officers', 'factions', 'alliance', 'artifacts', 'map', 'builds', 'settings'];
 const selectedTab = (page) => page.getAttribute('[role=tab][aria-selected=true]', 'data-tab');
@@ -26,22 +19,27 @@ async function expectTab(page, tab) {
 }
 
 test('shows the warm-up step, then the shell once the app is ready', async () => {
-  const { page } = browser;
-  // Hold the app in its warm-up for a moment, as a first start with game data does.
+  const { page } = session.browser;
+  // Hold the app in its warm-up, as a first start with game data does: for three answers at
+  // least, and until the starting screen has been looked at.
   let held = 0;
+  let holding = true;
   let release;
   const released = new Promise((r) => (release = r));
   await page.route('**/api/ready', async (route) => {
     held++;
     if (held >= 3) release();
-    if (held <= 3) return route.fulfill({ json: { ready: false, step: 'Loading research…' } });
+    if (holding) return route.fulfill({ json: { ready: false, step: 'Loading research…' } });
     return route.continue();
   });
-  await open(page, app.url);
+  await open(page, session.app.url);
   await page.getByTestId('starting').waitFor();
+  assert.equal(await page.locator('.boot').count(), 0, "the page's boot line goes once the script draws");
   await assert.doesNotReject(page.getByTestId('starting-step').getByText('Loading research…').waitFor());
   await snap(page, 'starting');
+  await expectAccessible(page, 'starting');
   await released;
+  holding = false;
   await page.unroute('**/api/ready');
 
   await page.locator('.topbar').waitFor();
@@ -53,12 +51,28 @@ test('shows the warm-up step, then the shell once the app is ready', async () =>
   await page.getByRole('button', { name: 'Alerts' }).waitFor();
   await expectTab(page, 'overview');
   await snap(page, 'overview');
-  assert.deepEqual(browser.errors, []);
+  await expectAccessible(page, 'overview');
+  assert.deepEqual(session.browser.errors, []);
+});
+
+test('every tab reads well to assistive technology: landmarks, a heading, names and contrast', async () => {
+  const { page } = session.browser;
+  for (const tab of TAB_IDS) {
+    await open(page, `${session.app.url}#/${tab}`);
+    // Each view settles into what it has to say (this data folder has no game data yet).
+    await page.locator('#view').locator('[data-testid=coming-soon], [data-testid=no-game-data], [data-testid=error-state], [data-testid=settings]').first().waitFor();
+    await expectAccessible(page, `the ${tab} tab`);
+  }
+  // The alerts bell's popover, over the page.
+  await page.getByRole('button', { name: 'Alerts' }).click();
+  await page.getByRole('dialog', { name: 'Alerts' }).waitFor();
+  await expectAccessible(page, 'the alerts popover');
+  assert.deepEqual(session.browser.errors, []);
 });
 
 test('number keys and arrows switch tabs; focus stays visible on the tab row', async () => {
-  const { page } = browser;
-  await open(page, `${app.url}#/overview`);
+  const { page } = session.browser;
+  await open(page, `${session.app.url}#/overview`);
   await page.locator('.topbar').waitFor();
   await page.locator('body').click({ position: { x: 5, y: 300 } });
 
@@ -99,11 +113,11 @@ test('number keys and arrows switch tabs; focus stays visible on the tab row', a
   await page.focus('#pref-syndicate_level');
   await page.keyboard.press('3');
   await expectTab(page, 'settings');
-  assert.deepEqual(browser.errors, []);
+  assert.deepEqual(session.browser.errors, []);
 });
 
 test('a new sync refetches the open view and a new build reloads the page', async () => {
-  const { page } = browser;
+  const { page } = session.browser;
   let syncedAt = '2026-01-05T10:00:00+00:00';
   let build = 'build-a';
   let overviewCalls = 0;
@@ -113,7 +127,7 @@ test('a new sync refetches the open view and a new build reloads the page', asyn
     return route.continue();
   });
   try {
-    await open(page, `${app.url}#/overview`);
+    await open(page, `${session.app.url}#/overview`);
     await page.locator('#view').waitFor();
     await page.waitForFunction(() => document.querySelector('[data-testid=sync-status]')?.textContent?.includes('synced'));
     await page.locator('[data-testid=coming-soon], [data-testid=no-game-data], [data-testid=error-state]').first().waitFor();
@@ -132,5 +146,22 @@ test('a new sync refetches the open view and a new build reloads the page', asyn
   } finally {
     await page.unroute('**/api/ping');
     await page.unroute('**/api/overview');
+  }
+});
+
+test('the page links the built design tokens and style sheet, stamped with the build', async () => {
+  const html = await (await fetch(session.app.url)).text();
+  const ping = await (await fetch(`${session.app.url}api/ping`)).json();
+  for (const [name, source] of [
+    ['theme.css', path.join(WEB, 'src', 'styles', 'theme.css')],
+    ['style.css', null],
+  ]) {
+    assert.match(html, new RegExp(`href="${name.replace('.', '\\.')}\\?v=${ping.build}"`), `index.html links ${name} with the stamp`);
+    const res = await fetch(`${session.app.url}${name}?v=${ping.build}`);
+    assert.equal(res.status, 200, name);
+    assert.match(res.headers.get('content-type') ?? '', /^text\/css/);
+    const body = await res.text();
+    if (source) assert.equal(body, fs.readFileSync(source, 'utf8'), `${name} is served as written in web/src`);
+    else assert.ok(body.length > 1000, `${name} is the built bundle`);
   }
 });

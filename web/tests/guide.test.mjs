@@ -4,14 +4,12 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { binPath, open, snap, startApp, startBrowser } from './harness.mjs';
+import { test } from 'node:test';
+import { appAndBrowser, binPath, expectAccessible, open, snap } from './harness.mjs';
 
 const RESOURCE_STEP = new Set([8, 16, 19]);
 const UNKNOWN = 4242424242;
 
-let app;
-let browser;
 // Found in the seeded catalog: a mission with two resource steps. The first is pointed at the
 // Ascend Key (which comes from research), the second keeps its own resource.
 let mission; // { id, keyStep, otherStep: task ids }
@@ -94,21 +92,14 @@ function seed(dataDir) {
   fs.writeFileSync(stateFile, JSON.stringify(state));
 }
 
-before(async () => {
-  app = await startApp({ seed });
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await app?.stop();
-});
+const session = appAndBrowser({ seed });
 
-const api = async (rel) => (await fetch(`${app.url}${rel}`)).json();
+const api = async (rel) => (await fetch(`${session.app.url}${rel}`)).json();
 const dialog = (page) => page.getByTestId('guide-dialog');
 const top = (page) => dialog(page).locator('.guide-entry:not([hidden])');
 
 async function openMission(page, id) {
-  await open(page, `${app.url}#/missions`);
+  await open(page, `${session.app.url}#/missions`);
   await page.getByTestId('missions-answer').waitFor();
   const detail = await api(`api/mission/${id}`);
   await page.locator('[data-filter]').fill(detail.name);
@@ -119,7 +110,7 @@ async function openMission(page, id) {
 }
 
 test("a mission shows each step's help: the first line leads, the rest as a list, nothing for a step without help", async () => {
-  const { page, errors } = browser;
+  const { page, errors } = session.browser;
   const detail = await openMission(page, mission.id);
   const steps = page.getByTestId('detail-panel').locator('.ms-steps > li');
   assert.equal(await steps.count(), detail.steps.length);
@@ -136,11 +127,12 @@ test("a mission shows each step's help: the first line leads, the rest as a list
     assert.equal(await help.locator('[data-where]').count(), resource ? 1 : 0, `step ${i}: a resource step offers where to get it`);
   }
   await snap(page, 'guide-mission-steps');
+  await expectAccessible(page, 'guide-mission-steps');
   assert.deepEqual(errors, []);
 });
 
 test('"where to get it" shows the own lines as status, the sources as a list, and closes with Escape', async () => {
-  const { page, errors } = browser;
+  const { page, errors } = session.browser;
   await openMission(page, mission.id);
   const step = (await api(`api/mission/${mission.id}`)).steps.find((s) => s.resource_id === mission.otherResource);
   const want = await api(`api/resource_help?id=${step.resource_id}&need=${step.resource_amount}`);
@@ -148,7 +140,7 @@ test('"where to get it" shows the own lines as status, the sources as a list, an
 
   const help = top(page).getByTestId('resource-help');
   await help.locator('.guide-status, .guide-tips, [data-testid=help-empty]').first().waitFor();
-  assert.equal(await help.locator('.guide-title').textContent(), `Where to get ${want.name}`);
+  assert.equal(await help.locator('.panel-title').textContent(), `Where to get ${want.name}`);
   const own = want.tips.filter((t) => t.startsWith('You '));
   assert.deepEqual(await help.locator('[data-own-line] > span:last-child').allTextContents(), own);
   const shown = (await help.locator('.guide-body').textContent()).replace(/\s+/g, ' ');
@@ -163,6 +155,7 @@ test('"where to get it" shows the own lines as status, the sources as a list, an
   await page.keyboard.press('1');
   assert.equal(await page.evaluate(() => location.hash), '#/missions');
   await snap(page, 'guide-where-to-get');
+  await expectAccessible(page, 'guide-where-to-get');
 
   // Escape closes the dialog only; the mission stays open underneath, focus back on the button.
   await page.keyboard.press('Escape');
@@ -175,7 +168,7 @@ test('"where to get it" shows the own lines as status, the sources as a list, an
 });
 
 test('a resource the game data lacks gives an error in words, and the dialog still closes', async () => {
-  const { page, errors } = browser;
+  const { page, errors } = session.browser;
   await openMission(page, unknownMission);
   await page.locator(`.ms-steps [data-where="${UNKNOWN}"]`).first().click();
   const state = top(page).getByTestId('error-state');
@@ -187,7 +180,7 @@ test('a resource the game data lacks gives an error in words, and the dialog sti
 });
 
 test('a resource from research leads to its path, whose short entries have their own help; Escape goes back one at a time', async () => {
-  const { page, errors } = browser;
+  const { page, errors } = session.browser;
   await openMission(page, mission.id);
   await page.locator(`.ms-steps [data-where="${ascendKey}"]`).first().click();
 
@@ -200,12 +193,13 @@ test('a resource from research leads to its path, whose short entries have their
   // The account holds none: its own line reads as a shortfall.
   assert.match(await help.locator('.guide-status-yellow').textContent(), /You have 0 of 3 Ascend Key/);
   await snap(page, 'guide-from-research');
+  await expectAccessible(page, 'guide-from-research');
 
   await help.locator('[data-open-path]').click();
   const pathView = top(page).getByTestId('research-path');
   await pathView.getByTestId('path-answer').waitFor();
   const want = await api(`api/research_path?id=${research.id}`);
-  assert.equal(await pathView.locator('.guide-title').textContent(), `Research path to ${want.target}`);
+  assert.equal(await pathView.locator('.panel-title').textContent(), `Research path to ${want.target}`);
   assert.deepEqual(
     await pathView.locator('.guide-step-name').allTextContents(),
     want.steps.map((s) => s.name),
@@ -217,10 +211,11 @@ test('a resource from research leads to its path, whose short entries have their
   const shortCosts = want.steps.flatMap((s) => s.costs).filter((c) => c.have < c.need).length;
   assert.equal(await pathView.locator('tr.is-short .guide-short').count(), shortCosts);
   await snap(page, 'guide-research-path');
+  await expectAccessible(page, 'guide-research-path');
 
   const first = want.short[0];
   await pathView.locator(`[data-short="${first.name}"] [data-where]`).click();
-  await top(page).getByTestId('resource-help').locator('.guide-title', { hasText: `Where to get ${first.name}` }).waitFor();
+  await top(page).getByTestId('resource-help').locator('.panel-title', { hasText: `Where to get ${first.name}` }).waitFor();
 
   // Escape: back to the path, back to the first help, then closed; the mission panel stays.
   await page.keyboard.press('Escape');
@@ -234,7 +229,7 @@ test('a resource from research leads to its path, whose short entries have their
 });
 
 test('a research path opens by address, prerequisites first; an unknown research says so', async () => {
-  const { page, errors } = browser;
+  const { page, errors } = session.browser;
   const want = await api(`api/research_path?id=${chain.id}`);
   assert.ok(want.steps.length >= 2 && want.steps[0].id === chain.pre, 'the prerequisite comes first');
   const cases = [
@@ -242,17 +237,18 @@ test('a research path opens by address, prerequisites first; an unknown research
       chain.id,
       async (view) => {
         await view.getByTestId('path-answer').waitFor();
-        assert.equal(await view.locator('.guide-title').textContent(), `Research path to ${want.target}`);
+        assert.equal(await view.locator('.panel-title').textContent(), `Research path to ${want.target}`);
         assert.deepEqual(await view.locator('[data-step]').evaluateAll((els) => els.map((e) => Number(e.dataset.step))), want.steps.map((s) => s.id));
         assert.deepEqual(await view.locator('.guide-step-name').allTextContents(), want.steps.map((s) => s.name));
         assert.equal(await view.locator('.guide-blocked li').count(), want.steps.flatMap((s) => s.blocked_by).length);
         await snap(page, 'guide-research-path-by-address');
+        await expectAccessible(page, 'guide-research-path-by-address');
       },
     ],
     [999999999, async (view) => view.getByTestId('path-empty').waitFor()],
   ];
   for (const [id, check] of cases) {
-    await open(page, `${app.url}#research_path/${id}`);
+    await open(page, `${session.app.url}#research_path/${id}`);
     const view = top(page).getByTestId('research-path');
     await view.locator('[data-testid=path-answer], [data-testid=path-empty]').first().waitFor();
     await check(view);

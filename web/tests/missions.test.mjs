@@ -4,12 +4,10 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { binPath, open, snap, startApp, startBrowser } from './harness.mjs';
+import { test } from 'node:test';
+import { appAndBrowser, binPath, expectAccessible, open, snap } from './harness.mjs';
 
 
-let app;
-let browser;
 let start; // { id, name }: a completed mission with a follow-up
 let next; // { id, name }: the follow-up it unlocks
 
@@ -45,28 +43,22 @@ function seed(dataDir) {
   fs.writeFileSync(path.join(dataDir, 'state.json'), JSON.stringify(state));
 }
 
-before(async () => {
-  app = await startApp({ seed });
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await app?.stop();
-});
+const session = appAndBrowser({ seed });
 
 const panel = (page) => page.getByTestId('detail-panel');
 
 test('the page answers first, filters as you type and by status', async () => {
-  const { page, errors } = browser;
-  await open(page, `${app.url}#/missions`);
+  const { page, errors } = session.browser;
+  await open(page, `${session.app.url}#/missions`);
   const answer = page.getByTestId('missions-answer');
   await answer.waitFor();
   assert.match(await answer.textContent(), /^\d[\d,]* available now, \d[\d,]* green$/);
   await snap(page, 'missions');
+  await expectAccessible(page, 'missions');
 
   const count = page.locator('.table-count');
   const total = Number((await count.textContent()).replace(/[^\d]/g, ''));
-  const api = await (await fetch(`${app.url}api/missions`)).json();
+  const api = await (await fetch(`${session.app.url}api/missions`)).json();
   assert.equal(total, api.missions.length, 'the whole catalog is listed');
 
   // "/" focuses the search box; typing narrows the list at once.
@@ -86,21 +78,22 @@ test('the page answers first, filters as you type and by status', async () => {
 });
 
 test('a mission opens in the panel and its unlock link opens the next mission', async () => {
-  const { page, errors } = browser;
-  await open(page, `${app.url}#/missions`);
+  const { page, errors } = session.browser;
+  await open(page, `${session.app.url}#/missions`);
   await page.getByTestId('missions-answer').waitFor();
   await page.locator('[data-filter]').fill(start.name);
   await page.locator('tbody tr', { hasText: start.name }).first().click();
 
   await panel(page).locator(`[data-mission-id="${start.id}"]`).waitFor();
-  assert.equal((await panel(page).locator('.detail-title').textContent()).trim(), start.name);
+  assert.equal((await panel(page).locator('.panel-title').textContent()).trim(), start.name);
   assert.ok((await page.getByTestId('mission-start').textContent()).length > 10);
   assert.match(await panel(page).locator('.ms-source').getAttribute('href'), new RegExp(`/missions/${start.id}$`));
   await snap(page, 'missions-detail');
+  await expectAccessible(page, 'missions-detail');
 
   await panel(page).locator(`[data-section=unlocks] [data-mission-link="${next.id}"]`).click();
   await panel(page).locator(`[data-mission-id="${next.id}"]`).waitFor();
-  assert.equal((await panel(page).locator('.detail-title').textContent()).trim(), next.name);
+  assert.equal((await panel(page).locator('.panel-title').textContent()).trim(), next.name);
   // Its parent is the completed mission, marked done, and links back.
   const back = panel(page).locator(`[data-section="unlocked by"] [data-mission-link="${start.id}"]`);
   assert.match(await back.textContent(), /✓/);
@@ -111,8 +104,8 @@ test('a mission opens in the panel and its unlock link opens the next mission', 
 });
 
 test('the offsets move the colour thresholds', async () => {
-  const { page } = browser;
-  await open(page, `${app.url}#/missions`);
+  const { page } = session.browser;
+  await open(page, `${session.app.url}#/missions`);
   await page.getByTestId('missions-answer').waitFor();
   await page.getByLabel('Yellow offset').fill('8');
   await page.getByLabel('Yellow offset').press('Enter');
