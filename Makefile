@@ -27,8 +27,10 @@ web: setup
 build: setup $(BUILD)/build.ninja web
 	cmake --build $(BUILD)
 
-# Builds, seeds a demo data folder (sample catalog and account) and starts the app on it.
-run: build
+# Builds the two programs it needs, seeds a demo data folder (sample catalog and account) and starts
+# the app on it.
+run: setup $(BUILD)/build.ninja web
+	cmake --build $(BUILD) --target quenlow quenlow-demo-seed
 	@BUILD=$(BUILD) DEMO_DATA=$(DEMO_DATA) scripts/run-demo.sh
 
 test: setup $(TEST_BUILD)/build.ninja web
@@ -60,9 +62,13 @@ WIN_PROGRAMS := quenlow quenlow-receiver quenlow-dashboard quenlow-fetch-catalog
 
 .PHONY: windows test-windows
 
+# The programs built here are tested under Wine, so they are optimised only lightly: -O1 compiles in
+# about half the time of -O2 and runs the tests as fast.
+WIN_OPT ?= -O1
 $(WIN_BUILD)/build.ninja:
 	cmake -S . -B $(WIN_BUILD) $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DQUENLOW_PACKAGED=ON -DQUENLOW_SANITIZE=OFF
+	  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=$(WIN_OPT) -DNDEBUG" \
+	  -DQUENLOW_PACKAGED=ON -DQUENLOW_SANITIZE=OFF
 
 windows:
 	@WINDOWS=1 scripts/setup.sh

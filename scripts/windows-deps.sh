@@ -19,3 +19,19 @@ if [ ! -f "$DEPS/httplib/httplib.cc" ]; then
   rm -rf "$DEPS/httplib" && mkdir -p "$DEPS/httplib"
   python3 "$(dirname "$hdr")/split.py" -o "$DEPS/httplib" >/dev/null
 fi
+
+# {fmt} and spdlog: their implementation files, compiled once as libraries instead of header-only in
+# every file. The headers stay the installed ones, of the same Debian version.
+fetch_sources() {  # package, folder, a file that marks it done
+  local package=$1 folder=$2 marker=$3
+  [ -f "$DEPS/$folder/$marker" ] && return 0
+  echo "windows-deps: fetching the $package source package"
+  rm -rf "$DEPS/src-$package" "$DEPS/$folder" && mkdir -p "$DEPS/src-$package"
+  (cd "$DEPS/src-$package" && apt-get source -qq --download-only "$package" >/dev/null \
+     && dpkg-source -q -x ./*.dsc tree >/dev/null)
+  mkdir -p "$DEPS/$folder"
+  cp "$DEPS/src-$package/tree/src/"*.c* "$DEPS/$folder/"
+  [ -f "$DEPS/$folder/$marker" ] || { echo "windows-deps: $marker not found in $package" >&2; exit 1; }
+}
+fetch_sources fmtlib fmt format.cc
+fetch_sources spdlog spdlog spdlog.cpp

@@ -3,8 +3,8 @@
 # scripts/windows-deps.sh). No OpenSSL: hashing and random bytes use BCrypt, HTTPS uses WinHTTP.
 # The same target names as on Linux stand for them, so the link lines are shared.
 set(QUENLOW_WIN_DEPS "${CMAKE_SOURCE_DIR}/build/windows-deps" CACHE PATH "Fetched sources for the Windows build")
-if(NOT EXISTS "${QUENLOW_WIN_DEPS}/httplib/httplib.cc")
-  message(FATAL_ERROR "${QUENLOW_WIN_DEPS}/httplib/httplib.cc is missing: run scripts/windows-deps.sh (make windows does)")
+if(NOT EXISTS "${QUENLOW_WIN_DEPS}/httplib/httplib.cc" OR NOT EXISTS "${QUENLOW_WIN_DEPS}/spdlog/spdlog.cpp")
+  message(FATAL_ERROR "The Windows sources in ${QUENLOW_WIN_DEPS} are missing: run scripts/windows-deps.sh (make windows does)")
 endif()
 
 # Only the wanted folders of the build machine's /usr/include: all of it would hide mingw's C library.
@@ -31,11 +31,17 @@ foreach(name nlohmann_json::nlohmann_json fmt::fmt spdlog::spdlog PkgConfig::TOM
   add_library(${name} INTERFACE IMPORTED)
 endforeach()
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${WIN_INCLUDE}")
-set_target_properties(fmt::fmt PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${WIN_INCLUDE}"
-  INTERFACE_COMPILE_DEFINITIONS "FMT_HEADER_ONLY=1")
-set_target_properties(spdlog::spdlog PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${WIN_INCLUDE}"
-  INTERFACE_COMPILE_DEFINITIONS "SPDLOG_HEADER_ONLY;SPDLOG_FMT_EXTERNAL;SPDLOG_WCHAR_FILENAMES"
-  INTERFACE_LINK_LIBRARIES fmt::fmt)
+# {fmt} and spdlog compiled once, from Debian's sources (scripts/windows-deps.sh), as on Linux:
+# header-only, their implementation would be compiled again in every file that includes them.
+add_library(quenlow_fmt STATIC "${QUENLOW_WIN_DEPS}/fmt/format.cc" "${QUENLOW_WIN_DEPS}/fmt/os.cc")
+target_include_directories(quenlow_fmt PUBLIC "${WIN_INCLUDE}")
+add_library(quenlow_spdlog STATIC "${QUENLOW_WIN_DEPS}/spdlog/spdlog.cpp" "${QUENLOW_WIN_DEPS}/spdlog/async.cpp"
+  "${QUENLOW_WIN_DEPS}/spdlog/cfg.cpp" "${QUENLOW_WIN_DEPS}/spdlog/color_sinks.cpp"
+  "${QUENLOW_WIN_DEPS}/spdlog/file_sinks.cpp" "${QUENLOW_WIN_DEPS}/spdlog/stdout_sinks.cpp")
+target_compile_definitions(quenlow_spdlog PUBLIC SPDLOG_COMPILED_LIB SPDLOG_FMT_EXTERNAL SPDLOG_WCHAR_FILENAMES)
+target_link_libraries(quenlow_spdlog PUBLIC quenlow_fmt)
+set_target_properties(fmt::fmt PROPERTIES INTERFACE_LINK_LIBRARIES quenlow_fmt)
+set_target_properties(spdlog::spdlog PROPERTIES INTERFACE_LINK_LIBRARIES quenlow_spdlog)
 set_target_properties(PkgConfig::TOMLPP PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${WIN_INCLUDE}"
   INTERFACE_COMPILE_DEFINITIONS "TOML_HEADER_ONLY=1")
 set_target_properties(PkgConfig::HTTPLIB PROPERTIES INTERFACE_LINK_LIBRARIES quenlow_httplib)

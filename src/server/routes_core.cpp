@@ -6,7 +6,7 @@
 #include "server/routes.h"
 #include "server/server.h"
 #include "server/static_files.h"
-#include "server/sync_time.h"
+#include "model/status.h"
 
 namespace quenlow::server::routes {
 
@@ -17,7 +17,7 @@ Reply ready(Call&) { return json_reply(Json{{"ready", server::ready()}, {"step",
 
 Reply version(Call&) { return json_reply(Json{{"version", paths::VERSION}}); }
 
-Reply ping(Call&) { return json_reply(Json{{"synced_at", synced_at()}, {"build", build_stamp()}}); }
+Reply ping(Call&) { return json_reply(Json{{"synced_at", data::last_sync()}, {"build", build_stamp()}}); }
 
 Reply thread_stacks(Call&) { return plain_reply(crash::thread_stacks(12), "text/plain; charset=utf-8"); }
 

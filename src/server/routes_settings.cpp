@@ -2,10 +2,10 @@
 #include "base/paths.h"
 #include "base/settings.h"
 #include "model/catalog.h"
+#include "model/status.h"
 #include "server/prefs.h"
 #include "server/routes.h"
 #include "server/static_files.h"
-#include "server/sync_time.h"
 #include "base/autostart.h"
 #include "catalog/refresh.h"
 #include "util/files.h"
@@ -15,11 +15,6 @@ namespace quenlow::server::routes {
 
 namespace {
 
-Json catalog_version() {
-  auto version = files::read(paths::get().CATALOG / "version.txt");
-  return version ? Json(text::trim(*version)) : Json(nullptr);
-}
-
 Reply prefs_get(Call&) { return json_reply(prefs::get()); }
 
 Reply prefs_save(Call& call) {
@@ -27,20 +22,16 @@ Reply prefs_save(Call& call) {
 }
 
 Reply settings(Call&) {
-  const auto& paths = paths::get();
   const Json current = prefs::get();
-  std::error_code ec;
-  return json_reply(Json{
+  Json out = Json{
       {"autostart", autostart::autostart_enabled()},
       {"refresh", refresh::refresh_status()},
       {"show_art", current["show_art"]},
       {"alerts", current["alerts"]},
-      {"synced_at", synced_at()},
-      {"catalog_version", catalog_version()},
-      {"app_version", paths::VERSION},
-      {"data_dir", files::utf8(paths.DATA)},
-      {"has_state", std::filesystem::exists(paths.STATE_FILE, ec)},
-  });
+  };
+  const Json status = data::status();
+  for (const auto& [key, value] : status.items()) out[key] = value;
+  return json_reply(out);
 }
 
 Reply settings_alerts(Call& call) {

@@ -73,6 +73,8 @@ TEST_F(AccountTest, StateIsReReadOnlyWhenTheFileChanges) {
 TEST_F(AccountTest, UnparsableStateThrowsUntilRepaired) {
   write_at(state_file(), "{\"records\": {", t0);
   EXPECT_THROW(State::get(), std::exception);
+  EXPECT_TRUE(last_sync().is_null());  // the pages' polls read it as "no sync yet"
+  EXPECT_TRUE(status()["synced_at"].is_null());
   EXPECT_THROW(take_snapshot(), std::exception);
   write_state({{"updated_at", "ok"}}, t0 + 1s);
   EXPECT_EQ(synced_at(), "ok");

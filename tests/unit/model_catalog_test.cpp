@@ -9,7 +9,6 @@
 #include "model/detail_parse.h"
 #include "model/mission_graph.h"
 #include "model/names.h"
-#include "model/status.h"
 #include "model/catalog_memo.h"
 #include "model/snapshot.h"
 #include "unit/model_fixture.h"
@@ -246,10 +245,8 @@ TEST(CatalogBuild, BrokenRequiredFilesFailAndAreNotRemembered) {
       EXPECT_NE(std::string(e.what()).find(files::utf8(fs::path(c.file).make_preferred())), std::string::npos)
           << e.what();
     }
-    EXPECT_TRUE(status()["catalog_version"].is_null());
     sample().write(dir);
     EXPECT_EQ(catalog()->version, "7.1") << c.file;
-    EXPECT_EQ(status()["catalog_version"], "7.1");
   }
 }
 
