@@ -10,7 +10,7 @@ endif()
 # Only the wanted folders of the build machine's /usr/include: all of it would hide mingw's C library.
 set(WIN_INCLUDE "${CMAKE_BINARY_DIR}/third_party/include")
 file(MAKE_DIRECTORY "${WIN_INCLUDE}")
-foreach(dir nlohmann fmt spdlog toml++)
+foreach(dir nlohmann fmt spdlog)
   if(NOT EXISTS "${WIN_INCLUDE}/${dir}")
     file(CREATE_LINK "/usr/include/${dir}" "${WIN_INCLUDE}/${dir}" SYMBOLIC)
   endif()
@@ -26,8 +26,7 @@ target_compile_definitions(quenlow_httplib PUBLIC CPPHTTPLIB_ZLIB_SUPPORT)
 target_link_libraries(quenlow_httplib PUBLIC ZLIB::ZLIB ws2_32 crypt32)
 target_compile_options(quenlow_httplib PRIVATE -w)
 
-foreach(name nlohmann_json::nlohmann_json fmt::fmt spdlog::spdlog PkgConfig::TOMLPP PkgConfig::HTTPLIB
-             PkgConfig::LIBZIP OpenSSL::SSL OpenSSL::Crypto)
+foreach(name nlohmann_json::nlohmann_json fmt::fmt spdlog::spdlog PkgConfig::HTTPLIB OpenSSL::SSL OpenSSL::Crypto)
   add_library(${name} INTERFACE IMPORTED)
 endforeach()
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${WIN_INCLUDE}")
@@ -42,11 +41,8 @@ target_compile_definitions(quenlow_spdlog PUBLIC SPDLOG_COMPILED_LIB SPDLOG_FMT_
 target_link_libraries(quenlow_spdlog PUBLIC quenlow_fmt)
 set_target_properties(fmt::fmt PROPERTIES INTERFACE_LINK_LIBRARIES quenlow_fmt)
 set_target_properties(spdlog::spdlog PROPERTIES INTERFACE_LINK_LIBRARIES quenlow_spdlog)
-set_target_properties(PkgConfig::TOMLPP PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${WIN_INCLUDE}"
-  INTERFACE_COMPILE_DEFINITIONS "TOML_HEADER_ONLY=1")
 set_target_properties(PkgConfig::HTTPLIB PROPERTIES INTERFACE_LINK_LIBRARIES quenlow_httplib)
-# Nothing uses libzip yet (PkgConfig::LIBZIP stays empty); it will be built from Debian's source package
-# when something does. The OpenSSL names carry the Windows libraries that replace it.
+# The OpenSSL names carry the Windows libraries that replace it.
 set_target_properties(OpenSSL::SSL PROPERTIES INTERFACE_LINK_LIBRARIES "winhttp")
 set_target_properties(OpenSSL::Crypto PROPERTIES INTERFACE_LINK_LIBRARIES "bcrypt;ole32;shell32;uuid;user32")
 

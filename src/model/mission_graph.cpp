@@ -41,9 +41,6 @@ int64_t system_level(const Catalog& cat, const Json& system_id) {
   return as_int(member(*sys, "level")).value_or(0);
 }
 
-std::mutex hooks_mutex;  // guards hooks
-WarpHooks hooks;
-
 }  // namespace
 
 int64_t mission_level(const Catalog& cat, int64_t mission_id) {
@@ -146,37 +143,17 @@ void each_task(const Json& detail, const std::function<void(const std::string& k
   }
 }
 
-void set_warp_hooks(WarpHooks h) {
-  std::lock_guard lock(hooks_mutex);
-  hooks = std::move(h);
-}
-
-std::optional<std::string> warp_note(const Catalog& cat, int64_t mission_id) {
+std::optional<std::string> warp_note(const Catalog& cat, int64_t mission_id, const std::optional<LongestRange>& best) {
+  if (!best) return std::nullopt;
   const Json* detail = cat.detail(mission_id);
   const Json& d = detail ? *detail : empty_object();
   int64_t need = nonzero(member(d, "warp_for_completion")).value_or(0);
   if (need == 0) need = nonzero(member(d, "warp")).value_or(0);
+  if (need > 500 || !(static_cast<double>(need) > best->warp)) return std::nullopt;
 
-  WarpHooks h;
-  {
-    std::lock_guard lock(hooks_mutex);
-    h = hooks;
-  }
-  if (!h.best) return std::nullopt;
-  const std::optional<Json> best = h.best();
-  if (!best || !best->is_object()) return std::nullopt;
-  const Json& warp = member(*best, "warp");
-  if (!warp.is_number() || need > 500 || !(static_cast<double>(need) > warp.get<double>())) return std::nullopt;
-
-  const Json& ship = member(*best, "ship");
-  const std::string ship_text = ship.is_string() ? ship.get<std::string>() : value_text(ship);
-  const std::string nice = h.nice ? h.nice(ship_text) : ship_text;
   std::string text = fmt::format("Needs warp {} to finish. Your longest range is {} ({}, engine plus research).",
-                                 need, value_text(warp), nice);
-  if (h.raise_tip) {
-    const std::string tip = h.raise_tip(*best);
-    if (!tip.empty()) text += " To raise it: " + tip + ".";
-  }
+                                 need, value_text(Json(best->warp)), best->ship);
+  if (!best->raise_tip.empty()) text += " To raise it: " + best->raise_tip + ".";
   text += " Officer warp bonuses aren't counted; see the Ships tab.";
   return text;
 }

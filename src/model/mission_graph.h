@@ -26,20 +26,15 @@ Json mission_steps(const Catalog& cat, int64_t mission_id);
 // along `next_steps`; `key` is the task's id as text. The order every per-step list follows.
 void each_task(const Json& detail, const std::function<void(const std::string& key, const Json& task)>& visit);
 
-// What the warp warning asks of the ship warp feature. Until that feature is wired in, `best`
-// gives nothing and so no warning is shown.
-struct WarpHooks {
-  // The player's longest-range ship: an object with `warp`, `ship` and `psid`, or nothing.
-  std::function<std::optional<Json>()> best;
-  // A ship name made presentable.
-  std::function<std::string(const std::string&)> nice;
-  // A tip for raising the ship's range (empty for none).
-  std::function<std::string(const Json& ship)> raise_tip;
+// The player's longest-range ship, as the ship warp feature describes it.
+struct LongestRange {
+  double warp = 0;
+  std::string ship;       // its name, made presentable
+  std::string raise_tip;  // how to raise its range; empty for none
 };
-void set_warp_hooks(WarpHooks hooks);
 
 // The warning shown when finishing the mission needs more warp than the player's longest-range
-// ship has, or nothing.
-std::optional<std::string> warp_note(const Catalog& cat, int64_t mission_id);
+// ship has, or nothing (also without a ship).
+std::optional<std::string> warp_note(const Catalog& cat, int64_t mission_id, const std::optional<LongestRange>& best);
 
 }  // namespace quenlow::data

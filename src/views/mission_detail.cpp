@@ -201,7 +201,7 @@ Json _mission_detail(const Snapshot& snap, const Progression& prog, int64_t mid)
     }
 
   const IdSet alternate = alternate_storyline_missions(*cat, done, active);
-  const auto note = warp_note(*cat, mid);
+  const auto note = warp_note(*cat, mid, prog.longest_range);
 
   Json out = Json::object();
   out["id"] = mid;

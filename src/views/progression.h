@@ -1,13 +1,15 @@
 // What the mission progression features (hidden gates, story choices, planet pickup points, warp
-// reach) tell the mission list and detail. The list and detail take it as an input; each feature
+// reach, ships' warp range) tell the mission list and detail. The list and detail take it as an input; each feature
 // fills its part with a direct call in progression() when it is built. Until then a part is empty,
 // which is that feature's answer for "nothing to say".
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
+#include "model/mission_graph.h"
 #include "model/snapshot.h"
 #include "util/json.h"
 
@@ -26,6 +28,7 @@ struct Progression {
   IdSet choices;             // missions that end in a story choice
   LostMap lost;              // missions closed by choices already made
   std::unordered_map<int64_t, std::string> reach_tips;  // warp needed -> how ships reach such mining spots
+  std::optional<LongestRange> longest_range;             // the player's longest-range ship
 };
 
 // What the progression features say for this snapshot's account.

@@ -16,7 +16,6 @@
 namespace quenlow {
 namespace {
 
-using testing::ChildProcess;
 using testing::TempDir;
 using testing::write_text;
 namespace fs = std::filesystem;
@@ -73,15 +72,8 @@ class DashboardServer : public ::testing::Test {
     write_text(stat / "style.css", "body{}");
     write_text(tmp_->path() / "app" / "dashboard" / "secret.json", "{\"secret\":1}");
     fs::create_symlink(tmp_->path() / "app" / "dashboard" / "secret.json", stat / "escape.json");
-    fs::create_directories(tmp_->path() / "data");
-    port_ = testing::free_port();
-    server_ = new ChildProcess(testing::bin_dir() / "quenlow-dashboard", {},
-                               {{"HOLLIN_DATA", (tmp_->path() / "data").string()},
-                                {"HL_APP_DIR", (tmp_->path() / "app").string()},
-                                {"VRK_DASHBOARD_PORT", std::to_string(port_)},
-                                {"HL_NO_WATCHER", "1"}},
-                               tmp_->path());
-    ASSERT_TRUE(testing::wait_until([] { return bool(httplib::Client("127.0.0.1", port_).Get("/api/version")); }));
+    server_ = new testing::RunningDashboard(tmp_->path());
+    port_ = server_->port();
   }
   static void TearDownTestSuite() {
     delete server_;
@@ -106,12 +98,12 @@ class DashboardServer : public ::testing::Test {
   static Json body_of(const httplib::Result& r) { return r ? json::try_parse(r->body) : Json(); }
 
   static TempDir* tmp_;
-  static ChildProcess* server_;
+  static testing::RunningDashboard* server_;
   static int port_;
 };
 
 TempDir* DashboardServer::tmp_ = nullptr;
-ChildProcess* DashboardServer::server_ = nullptr;
+testing::RunningDashboard* DashboardServer::server_ = nullptr;
 int DashboardServer::port_ = 0;
 
 TEST_F(DashboardServer, WithoutCatalogOnlyTheSetupRoutesAnswer) {

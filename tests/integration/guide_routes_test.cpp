@@ -12,7 +12,6 @@
 namespace quenlow {
 namespace {
 
-using testing::ChildProcess;
 using testing::TempDir;
 namespace fs = std::filesystem;
 
@@ -49,20 +48,9 @@ class GuideRoutes : public ::testing::Test {
                   {"records", {{"resource", {{"1", {{"rid", ascend_key_}, {"amount", 1}}}}}}},
                   {"other", {{"profile", {{"level", 12}}}}}};
     testing::write_text(data / "state.json", json::compact(state));
-    fs::create_directories(tmp_->path() / "app" / "dashboard" / "static");
-    port_ = testing::free_port();
-    int receiver = testing::free_port();
-    while (receiver == port_) receiver = testing::free_port();
-    app_ = new ChildProcess(testing::bin_dir() / "quenlow", {"--background"},
-                            {{"HOLLIN_DATA", data.string()},
-                             {"HL_APP_DIR", (tmp_->path() / "app").string()},
-                             {"VRK_DASHBOARD_PORT", std::to_string(port_)},
-                             {"VRK_RECEIVER_PORT", std::to_string(receiver)},
-                             {"HL_NO_TRAY", "1"},
-                             {"HL_NO_WATCHER", "1"}},
-                            tmp_->path());
-    ASSERT_TRUE(testing::wait_until([] { return bool(httplib::Client("127.0.0.1", port_).Get("/api/version")); }))
-        << "running " << app_->running() << " out " << app_->stdout_text() << " err " << app_->stderr_text();
+    // The whole app: the guide's routes as the warm-up leaves them.
+    app_ = new testing::RunningDashboard(tmp_->path(), "quenlow");
+    port_ = app_->port();
   }
   static void TearDownTestSuite() {
     delete app_;
@@ -80,7 +68,7 @@ class GuideRoutes : public ::testing::Test {
   }
 
   static inline TempDir* tmp_ = nullptr;
-  static inline ChildProcess* app_ = nullptr;
+  static inline testing::RunningDashboard* app_ = nullptr;
   static inline int port_ = 0;
   static inline int64_t ascend_key_ = 0, rapid_ascension_ = 0, with_detail_ = 0;
 };

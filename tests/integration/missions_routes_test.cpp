@@ -11,7 +11,6 @@
 namespace quenlow {
 namespace {
 
-using testing::ChildProcess;
 using testing::TempDir;
 namespace fs = std::filesystem;
 
@@ -26,15 +25,8 @@ class MissionRoutes : public ::testing::Test {
                   {"records", {{"mission", {{std::to_string(first_), {{"mid", first_}}}}}}},
                   {"other", {{"profile", {{"level", 12}}}}}};
     testing::write_text(data / "state.json", json::compact(state));
-    fs::create_directories(tmp_->path() / "app" / "dashboard" / "static");
-    port_ = testing::free_port();
-    server_ = new ChildProcess(testing::bin_dir() / "quenlow-dashboard", {},
-                               {{"HOLLIN_DATA", data.string()},
-                                {"HL_APP_DIR", (tmp_->path() / "app").string()},
-                                {"VRK_DASHBOARD_PORT", std::to_string(port_)},
-                                {"HL_NO_WATCHER", "1"}},
-                               tmp_->path());
-    ASSERT_TRUE(testing::wait_until([] { return bool(httplib::Client("127.0.0.1", port_).Get("/api/version")); }));
+    server_ = new testing::RunningDashboard(tmp_->path());
+    port_ = server_->port();
   }
   static void TearDownTestSuite() {
     delete server_;
@@ -48,7 +40,7 @@ class MissionRoutes : public ::testing::Test {
   }
 
   static inline TempDir* tmp_ = nullptr;
-  static inline ChildProcess* server_ = nullptr;
+  static inline testing::RunningDashboard* server_ = nullptr;
   static inline int port_ = 0;
   static inline int64_t first_ = 0;
 };

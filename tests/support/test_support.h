@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -92,6 +93,22 @@ class ChildProcess {
   int pid_ = -1;
   std::optional<int> exit_code_;
   fs::path out_, err_;
+};
+
+// The dashboard of one of our programs ("quenlow-dashboard", or "quenlow --background", which also
+// gets a free receiver port and no tray), started on a free loopback port with the data folder
+// `root`/data and the app folder `root`/app (created when missing), without the watcher; ready when
+// the constructor returns (it throws when the dashboard never answers). Stopped when it goes.
+class RunningDashboard {
+ public:
+  explicit RunningDashboard(const fs::path& root, const std::string& program = "quenlow-dashboard",
+                            std::map<std::string, std::string> extra_env = {});
+  int port() const { return port_; }
+  ChildProcess& process() { return *child_; }
+
+ private:
+  int port_ = 0;
+  std::unique_ptr<ChildProcess> child_;
 };
 #endif
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include <httplib.h>
+
 #include "support/test_support.h"
 
 namespace quenlow::testing {
@@ -70,5 +72,28 @@ std::optional<int> ChildProcess::wait(std::chrono::milliseconds timeout) {
 
 std::string ChildProcess::stdout_text() const { return read_text(out_); }
 std::string ChildProcess::stderr_text() const { return read_text(err_); }
+
+RunningDashboard::RunningDashboard(const fs::path& root, const std::string& program,
+                                   std::map<std::string, std::string> env) {
+  fs::create_directories(root / "data");
+  fs::create_directories(root / "app" / "dashboard" / "static");
+  port_ = free_port();
+  env.emplace("HOLLIN_DATA", (root / "data").string());
+  env.emplace("HL_APP_DIR", (root / "app").string());
+  env.emplace("VRK_DASHBOARD_PORT", std::to_string(port_));
+  env.emplace("HL_NO_WATCHER", "1");
+  std::vector<std::string> args;
+  if (program == "quenlow") {
+    int receiver = free_port();
+    while (receiver == port_) receiver = free_port();
+    env.emplace("VRK_RECEIVER_PORT", std::to_string(receiver));
+    env.emplace("HL_NO_TRAY", "1");
+    args.push_back("--background");
+  }
+  child_ = std::make_unique<ChildProcess>(bin_dir() / program, args, env, root);
+  const int port = port_;
+  if (!wait_until([port] { return bool(httplib::Client("127.0.0.1", port).Get("/api/version")); }))
+    throw std::runtime_error(program + " did not answer: " + child_->stdout_text() + child_->stderr_text());
+}
 
 }  // namespace quenlow::testing

@@ -205,19 +205,20 @@ TEST_F(CatalogTest, MissionStepsWalkALoopingGraphOnce) {
 
 TEST_F(CatalogTest, WarpNoteNeedsAShipAndAReachableNeed) {
   const auto cat = catalog();
-  EXPECT_FALSE(warp_note(*cat, 100).has_value());  // no ship warp feature yet
+  EXPECT_FALSE(warp_note(*cat, 100, std::nullopt).has_value());  // no ship known
 
-  Json best{{"warp", 30}, {"ship", "needle"}, {"psid", 9}};
-  set_warp_hooks({[&] { return std::optional<Json>(best); }, [](const std::string& s) { return "Needle"; },
-                  [](const Json&) { return std::string("upgrade the engine"); }});
-  EXPECT_EQ(warp_note(*cat, 100).value_or(""),
+  LongestRange best{30, "Needle", "upgrade the engine"};
+  EXPECT_EQ(warp_note(*cat, 100, best).value_or(""),
             "Needs warp 40 to finish. Your longest range is 30 (Needle, engine plus research). To raise it: "
             "upgrade the engine. Officer warp bonuses aren't counted; see the Ships tab.");
-  EXPECT_FALSE(warp_note(*cat, 102).has_value());  // needs 600: special region
-  EXPECT_FALSE(warp_note(*cat, 104).has_value());  // needs nothing
-  best["warp"] = 40;
-  EXPECT_FALSE(warp_note(*cat, 100).has_value());  // not above the ship's range
-  set_warp_hooks({});
+  EXPECT_FALSE(warp_note(*cat, 102, best).has_value());  // needs 600: special region
+  EXPECT_FALSE(warp_note(*cat, 104, best).has_value());  // needs nothing
+  best.raise_tip.clear();
+  EXPECT_EQ(warp_note(*cat, 100, best).value_or(""),
+            "Needs warp 40 to finish. Your longest range is 30 (Needle, engine plus research). Officer warp bonuses "
+            "aren't counted; see the Ships tab.");
+  best.warp = 40;
+  EXPECT_FALSE(warp_note(*cat, 100, best).has_value());  // not above the ship's range
 }
 
 TEST(CatalogBuild, BrokenRequiredFilesFailAndAreNotRemembered) {
