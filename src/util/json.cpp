@@ -78,3 +78,6 @@ bool truthy(const Json& v) {
 }
 
 }  // namespace quenlow::json
+
+// The one place the JSON type's members are compiled (util/json.h declares them extern).
+template class nlohmann::basic_json<nlohmann::ordered_map>;

@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+// The JSON type's members are compiled once, in json.cpp, not again in every file that uses them.
+extern template class nlohmann::basic_json<nlohmann::ordered_map>;
+
 namespace quenlow {
 
 // Member order is part of the stored formats (state.json, the sync log, settings.json),
