@@ -341,7 +341,7 @@ TEST_F(DashboardServer, ErrorInsideARouteIsA500) {
   EXPECT_EQ(error.size(), 1u);
   EXPECT_FALSE(error["error"].get<std::string>().empty());
   EXPECT_EQ(c.Get("/api/version")->status, 200);
-  EXPECT_TRUE(testing::wait_until([] { return server_->stderr_text().find("Error serving POST /api/prefs") != std::string::npos; }));
+  EXPECT_TRUE(testing::wait_until([] { return server_->process().stderr_text().find("Error serving POST /api/prefs") != std::string::npos; }));
 }
 
 }  // namespace
