@@ -1,9 +1,14 @@
 // What's next, pickup points, storylines and start hints over a small hand-made catalog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <set>
+
 #include "model/mission_graph.h"
 #include "model/pickups.h"
 #include "model/triggers.h"
+#include "util/files.h"
 #include "views/missions.h"
 #include "whats_next_fixture.h"
 
@@ -372,6 +377,36 @@ TEST_F(WhatsNextTest, CachedPerOffsetAndState) {
   const auto below = data::whats_next(data::take_snapshot(), -1000);
   EXPECT_EQ((*below)["band"], -990);
   EXPECT_EQ(ids((*below)["stretch"]).front(), 201);  // everything above Ops is a stretch then
+}
+
+}  // namespace
+}  // namespace quenlow::testing
+
+namespace quenlow::testing {
+namespace {
+
+// The curated file the app ships: every entry reads back whole, and between them they show every
+// way a storyline starts and every kind of confidence.
+TEST(ShippedTriggers, EveryEntryIsKeptAndEveryKindAppears) {
+  const auto text = files::read(paths::get().APP_DIR / "dashboard" / "storyline_triggers.json");
+  ASSERT_TRUE(text);
+  const Json raw = Json::parse(*text);
+  const data::Triggers triggers = data::parse_triggers(raw);
+  EXPECT_EQ(triggers.size(), raw.size());
+  std::set<std::string> kinds, confidences;
+  size_t sourced = 0;
+  for (const auto& [name, t] : triggers) {
+    if (t.kind) kinds.insert(*t.kind);
+    if (t.confidence) confidences.insert(*t.confidence);
+    sourced += t.source.has_value();
+    EXPECT_FALSE(t.how.empty()) << name;
+  }
+  EXPECT_EQ(kinds, (std::set<std::string>{"ops_level", "after_mission", "holodeck", "battle_pass", "event", "retired",
+                                          "choice", "internal", "alliance_reward", "bundle", "unknown"}));
+  for (const char* word : {"confirmed", "low", "medium"}) EXPECT_TRUE(confidences.count(word)) << word;
+  EXPECT_GT(confidences.size(), 3u);  // and some other word
+  EXPECT_GT(sourced, 0u);
+  EXPECT_LT(sourced, triggers.size());  // some notes have no source
 }
 
 }  // namespace
