@@ -104,11 +104,11 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 20; ++i) (void)data::mission_detail(snap, ids[static_cast<size_t>(i) * 7 % ids.size()]);
   fmt::print("mission_detail: {:.2f} ms per call\n", ms_since(t) / 20);
 
-  // What's next: the first call reads the planets of every system file once per catalog; after a sync
-  // it is rebuilt from the (cold) mission list; a poll with an unchanged snapshot is a cache hit.
+  // What's next: after a sync it is rebuilt on top of the (cold) mission list; a poll with an unchanged
+  // snapshot is a cache hit. The planets of the system files were read by the first mission list.
   t = Clock::now();
   auto next = data::whats_next(data::take_snapshot());
-  fmt::print("first whats_next (with the pickup points): {:.1f} ms, {} to do now, {} upcoming\n", ms_since(t),
+  fmt::print("first whats_next: {:.1f} ms, {} to do now, {} upcoming\n", ms_since(t),
              (*next)["missed"].size(), (*next)["upcoming"].size());
   std::vector<double> next_cold;
   for (int i = 1; i <= 15; ++i) {

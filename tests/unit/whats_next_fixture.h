@@ -15,33 +15,23 @@
 #include <string>
 #include <vector>
 
-#include "model_fixture.h"
+#include "missions_fixture.h"
 #include "util/json.h"
 #include "views/progression.h"
 #include "views/whats_next.h"
 
 namespace quenlow::testing {
 
-struct StorySpec {
-  int64_t id;
-  std::string name;
-  int64_t level;
-  Json pickups = Json::array();
-  std::vector<int64_t> unlocks = {};
-  Json chain = nullptr;  // null: no detail file; "none": a detail file without chain
-  int64_t warp = 10;
-};
-
 class StoryWorld {
  public:
   StoryWorld() {
-    const std::vector<StorySpec> specs = {
+    const std::vector<MissionSpec> specs = {
         {200, "Harbor Run", 8, {10}, {}, "none"},
         {201, "Beacon Sweep", 12, {10, 11, 12}},
         {202, "Deep Haul", 20, {11}},
-        {203, "Far Reach", 9, {11}, {}, nullptr, 40},
-        {204, "Mirror Gate", 11, {11}, {}, nullptr, 600},
-        {205, "Beyond Band", 15, {11}, {}, nullptr, 600},
+        {203, "Far Reach", 9, {11}, {}, nullptr, FEDERATION, 40},
+        {204, "Mirror Gate", 11, {11}, {}, nullptr, FEDERATION, 600},
+        {205, "Beyond Band", 15, {11}, {}, nullptr, FEDERATION, 600},
         {206, "No Marker", 9, {0}},
         {207, "Alpha Crate", 8, {10}},
         {301, "Copy", 5, {10}, {310}},
@@ -90,20 +80,12 @@ class StoryWorld {
         {802, "Patrol III", 10},
     };
     Json summary = Json::array(), titles = Json::array();
-    for (const StorySpec& m : specs) {
-      Json rewards = Json::array();
-      for (int64_t u : m.unlocks) rewards.push_back(Json{{"type", 5}, {"resource_id", u}, {"amount", 1}});
-      if (m.id == 200) {
-        for (const auto& [res, amount] : std::vector<std::pair<int64_t, int64_t>>{
-                 {500, 1500}, {501, 2}, {502, 40}, {500, 0}, {503, 7}, {504, 9}})
-          rewards.push_back(Json{{"type", 1}, {"resource_id", res}, {"amount", amount}});
-      }
-      summary.push_back(Json{{"id", m.id},
-                             {"recommeded_level", m.level},
-                             {"faction", -1},
-                             {"pickup_systems", m.pickups},
-                             {"warp", m.warp},
-                             {"total_rewards", rewards}});
+    for (const MissionSpec& m : specs) {
+      Json item = mission_item(m);
+      if (m.id == 200)  // after its 250 Parsteel: one unnamed, one of nothing, then more than fit
+        for (const auto& [res, amount] : std::vector<std::pair<int64_t, int64_t>>{{502, 40}, {500, 0}, {501, 2}, {503, 7}, {504, 9}})
+          item["total_rewards"].push_back(Json{{"type", 1}, {"resource_id", res}, {"amount", amount}});
+      summary.push_back(std::move(item));
       titles.push_back(tr(m.id, "mission_title", m.name));
       if (!m.chain.is_null()) {
         Json task = {{"type", 2}, {"next_steps", Json::array()}, {"attributes", {{"target_system", 10}}}};
@@ -153,12 +135,7 @@ class StoryWorld {
   static inline const std::vector<int64_t> ACTIVE = {800, 9999, 9998};
 
   void write_state(const std::vector<int64_t>& done, const std::vector<int64_t>& active, int64_t ops = 10) {
-    Json state = {{"updated_at", "2026-01-01T00:00:00+00:00"},
-                  {"records", {{"mission", Json::object()}, {"active_mission", Json::object()}}},
-                  {"other", {{"profile", {{"level", ops}}}}}};
-    for (int64_t id : done) state["records"]["mission"][std::to_string(id)] = {{"mid", id}};
-    for (int64_t id : active) state["records"]["active_mission"][std::to_string(id)] = {{"mid", id}};
-    write_text(dirs.paths().STATE_FILE, json::compact(state) + std::string(++writes_, ' '));
+    write_text(dirs.paths().STATE_FILE, json::compact(account_state(done, active, ops)) + std::string(++writes_, ' '));
   }
   void write_triggers(const Json& triggers) { write_raw_triggers(json::compact(triggers)); }
   void write_raw_triggers(const std::string& text) {
