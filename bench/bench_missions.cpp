@@ -22,6 +22,7 @@
 #include "util/http_server.h"
 #include "util/json.h"
 #include "views/missions.h"
+#include "views/whats_next.h"
 
 namespace fs = std::filesystem;
 using namespace quenlow;
@@ -102,6 +103,27 @@ int main(int argc, char** argv) {
   t = Clock::now();
   for (int i = 0; i < 20; ++i) (void)data::mission_detail(snap, ids[static_cast<size_t>(i) * 7 % ids.size()]);
   fmt::print("mission_detail: {:.2f} ms per call\n", ms_since(t) / 20);
+
+  // What's next: after a sync it is rebuilt on top of the (cold) mission list; a poll with an unchanged
+  // snapshot is a cache hit. The planets of the system files were read by the first mission list.
+  t = Clock::now();
+  auto next = data::whats_next(data::take_snapshot());
+  fmt::print("first whats_next: {:.1f} ms, {} to do now, {} upcoming\n", ms_since(t),
+             (*next)["missed"].size(), (*next)["upcoming"].size());
+  std::vector<double> next_cold;
+  for (int i = 1; i <= 15; ++i) {
+    write_state(paths.STATE_FILE, ids, ids.size() * 2 / 5 + static_cast<size_t>(i), 40 + i);
+    t = Clock::now();
+    next = data::whats_next(data::take_snapshot());
+    next_cold.push_back(ms_since(t));
+  }
+  fmt::print("cold whats_next after a sync: median {:.1f} ms (min {:.1f}, max {:.1f}; target <= 100 ms)\n",
+             median(next_cold), *std::min_element(next_cold.begin(), next_cold.end()),
+             *std::max_element(next_cold.begin(), next_cold.end()));
+  data::whats_next(data::take_snapshot());
+  t = Clock::now();
+  for (int i = 0; i < kCached; ++i) next = data::whats_next(data::take_snapshot());
+  fmt::print("snapshot + cached whats_next: {:.1f} us per call (target <= 1 ms)\n", ms_since(t) * 1000.0 / kCached);
 
   // Over HTTP through the real router.
   auto server = http::make_server();

@@ -113,6 +113,7 @@ Snapshot take_snapshot() {
   snap.history = empty_list();
   snap.gates = empty_list();
   snap.prefs = process_view_prefs();
+  snap.triggers = storyline_triggers(paths::get().TRIGGERS_FILE);
   snap.key = base_key(*snap.catalog, state.identity, 0);
   return snap;
 }
@@ -127,6 +128,7 @@ Snapshot snapshot_for(std::shared_ptr<const Json> state, std::shared_ptr<const J
   snap.history = history ? std::move(history) : empty_list();
   snap.gates = gates ? std::move(gates) : empty_list();
   snap.prefs = process_view_prefs();
+  snap.triggers = storyline_triggers(paths::get().TRIGGERS_FILE);
   snap.key = base_key(*snap.catalog, new_identity(), new_identity());
   return snap;
 }

@@ -18,6 +18,7 @@
 
 #include "model/account.h"
 #include "model/catalog.h"
+#include "model/triggers.h"
 #include "util/json.h"
 
 namespace quenlow::data {
@@ -59,6 +60,7 @@ struct Snapshot {
   std::shared_ptr<const Json> history;           // a list, never null
   std::shared_ptr<const Json> gates;             // the player's own gates, a list, never null
   std::shared_ptr<const ViewPrefs> prefs;        // never null
+  std::shared_ptr<const Triggers> triggers;      // storyline_triggers.json's entries, never null
   MemoKey key;                                   // without extras
 
   const Catalog& cat() const { return *catalog; }

@@ -1,4 +1,4 @@
-// The mission list and mission detail routes.
+// The mission list, mission detail and what's next routes.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -7,6 +7,7 @@
 
 #include "server/routes.h"
 #include "views/missions.h"
+#include "views/whats_next.h"
 
 namespace quenlow::server::routes {
 
@@ -52,11 +53,15 @@ Reply mission(Call& call) {
   return json_reply(detail);
 }
 
+// What to do next, for a yellow offset (a whole number; anything else fails the request).
+Reply whats_next(Call& call) { return json_reply(*data::whats_next(call.snap(), call.query_whole("yellow", 3))); }
+
 }  // namespace
 
 void add_missions_routes(RouteTable& t) {
   t.get.push_back({exact("/api/missions"), missions, /*catalog=*/true});
   t.get.push_back({prefix("/api/mission/"), mission, /*catalog=*/true});
+  t.get.push_back({exact("/api/whats_next"), whats_next, /*catalog=*/true});
 }
 
 }  // namespace quenlow::server::routes

@@ -15,6 +15,7 @@
 #include "util/text.h"
 #include "views/guide.h"
 #include "views/missions_facts.h"
+#include "views/whats_next.h"
 
 namespace quenlow::data {
 
@@ -30,9 +31,10 @@ Json whole_or_null(const Json& v) {
   return nullptr;
 }
 
-// The base start text: pickup text, pickup systems, unlocking missions, else the start hint.
-std::string base_start(const Snapshot& snap, int64_t mid, const Json& item) {
+// The base start text: the planet to pick it up on, pickup systems, unlocking missions, else the start hint.
+std::string base_start(const Snapshot& snap, const Progression& prog, int64_t mid, const Json& item) {
   const Catalog& cat = snap.cat();
+  if (auto text = pickup_text(cat, *prog.pickup_points, mid)) return *text;
   const Json& pickups = field(item, "pickup_systems");
   if (pickups.is_array() && !pickups.empty()) {
     std::vector<std::string> parts;
@@ -79,7 +81,7 @@ Json _mission_detail(const Snapshot& snap, const Progression& prog, int64_t mid)
     }
 
   // Start text and why the mission may be closed to this account.
-  std::string start = base_start(snap, mid, *item);
+  std::string start = base_start(snap, prog, mid, *item);
   bool lost_requirement = false;
   if (!is_done) {
     const Json* first_lost = nullptr;
@@ -222,7 +224,7 @@ Json _mission_detail(const Snapshot& snap, const Progression& prog, int64_t mid)
   out["completed"] = is_done;
   out["alt_path"] = alternate.count(mid) != 0;
   out["branch_lost"] = branch_lost;
-  out["chain"] = Json{{"items", Json::array()}, {"earlier_done", 0}, {"next_up", nullptr}};  // storylines fill this
+  out["chain"] = mission_chain(snap, prog, mid);
   out["requires"] = std::move(reqs);
   out["source"] = fmt::format("{}/missions/{}", snap.prefs->site_base, mid);
   return out;

@@ -128,7 +128,7 @@ Json _mission_list(const Snapshot& snap, const Progression& prog, int64_t green_
   const IdSet& active = snap.account->active;
   const IdSet alternate = alternate_storyline_missions(snap.cat(), done, active);
   const GateMap* gates = &prog.gates;
-  const PickupMap* pickup_points = &prog.pickup_points;
+  const PickupMap* pickup_points = prog.pickup_points.get();
   const IdSet* choices = &prog.choices;
   const LostMap* lost = &prog.lost;
   const int64_t green_max = add_clamped(ops, green_offset);

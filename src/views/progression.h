@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
 #include "model/mission_graph.h"
+#include "model/pickups.h"
 #include "model/snapshot.h"
 #include "util/json.h"
 
@@ -17,14 +19,12 @@ namespace quenlow::data {
 
 // Mission id -> gate entries (`id`, `name`, `source`, `note`, and `system` for a system lock).
 using GateMap = std::unordered_map<int64_t, Json>;
-// Mission id -> pickup points (a list per mission).
-using PickupMap = std::unordered_map<int64_t, Json>;
 // Mission id -> `in` (choice mission id) and `picked` (option taken).
 using LostMap = std::unordered_map<int64_t, Json>;
 
 struct Progression {
   GateMap gates;             // hidden mission gates
-  PickupMap pickup_points;   // planet-level pickup points
+  std::shared_ptr<const PickupMap> pickup_points = std::make_shared<const PickupMap>();  // planet-level pickup points
   IdSet choices;             // missions that end in a story choice
   LostMap lost;              // missions closed by choices already made
   std::unordered_map<int64_t, std::string> reach_tips;  // warp needed -> how ships reach such mining spots
@@ -37,9 +37,5 @@ Progression progression(const Snapshot& snap);
 // Whether a gate is met: entries without `system` form one group, entries sharing a `system` one
 // group each; met when every group has a completed required mission (an empty gate is met).
 bool gate_met(const Json& gate, const IdSet& done);
-
-// How a mission without pickup system and unlocking mission starts: in the log, a long storyline,
-// or handed out by the game.
-std::string start_hint(const Snapshot& snap, int64_t mid);
 
 }  // namespace quenlow::data

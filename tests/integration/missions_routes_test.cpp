@@ -1,4 +1,4 @@
-// The mission routes of the real quenlow-dashboard over HTTP, on the small sample catalog.
+// The mission and what's next routes of the real quenlow-dashboard over HTTP, on the small sample catalog.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -69,13 +69,49 @@ TEST_F(MissionRoutes, ListWithDefaultAndGivenOffsets) {
 }
 
 TEST_F(MissionRoutes, BadNumbersAnswer500WithTheErrorText) {
-  for (const char* path : {"/api/missions?yellow=abc", "/api/missions?green=1.5", "/api/mission/abc", "/api/mission/"}) {
+  for (const char* path : {"/api/missions?yellow=abc", "/api/missions?green=1.5", "/api/mission/abc", "/api/mission/",
+                           "/api/whats_next?yellow=abc", "/api/whats_next?yellow=1.5",
+                           "/api/whats_next?yellow=9223372036854775808"}) {
     auto res = get(path);
     ASSERT_TRUE(res) << path;
     EXPECT_EQ(res->status, 500) << path;
     const Json body = Json::parse(res->body);
     EXPECT_NE(body["error"].get<std::string>().find("invalid whole number"), std::string::npos) << res->body;
   }
+}
+
+TEST_F(MissionRoutes, WhatsNextForAnyWholeOffset) {
+  const fs::path triggers = tmp_->path() / "app" / "dashboard" / "storyline_triggers.json";
+  struct Case {
+    const char* what;
+    std::string path;
+    Json band;
+  };
+  const Case cases[] = {
+      {"default", "/api/whats_next", 15},
+      {"given", "/api/whats_next?yellow=5", 17},
+      {"negative", "/api/whats_next?yellow=-20", -8},
+      {"huge, clamped", "/api/whats_next?yellow=9223372036854775807", 9223372036854775807LL},
+  };
+  for (const char* file : {"", "not json", "[1]", R"({"A": 5, "B": {"kind": "event"}})"}) {
+    fs::create_directories(triggers.parent_path());
+    testing::write_text(triggers, file);
+    for (const Case& c : cases) {
+      auto res = get(c.path);
+      ASSERT_TRUE(res) << c.what;
+      ASSERT_EQ(res->status, 200) << c.what << " with triggers " << file << ": " << res->body;
+      const Json wn = Json::parse(res->body);
+      EXPECT_EQ(wn["band"], c.band) << c.what;
+      EXPECT_EQ(wn["ops"], 12);
+      for (const char* list : {"missed", "stretch", "current", "upcoming", "holodeck"})
+        EXPECT_TRUE(wn[list].is_array()) << list;
+    }
+  }
+  fs::remove(triggers);
+  auto plain = get("/api/whats_next");
+  auto same = get("/api/whats_next?yellow=3");
+  ASSERT_TRUE(plain && same);
+  EXPECT_EQ(plain->body, same->body);
 }
 
 TEST_F(MissionRoutes, DetailByTheNumberAfterTheLastSlash) {
@@ -102,11 +138,14 @@ TEST_F(MissionRoutes, ClosedWithoutCatalog) {
   fs::rename(version, version.string() + ".away");
   auto list = get("/api/missions");
   auto detail = get("/api/mission/" + std::to_string(first_));
+  auto next = get("/api/whats_next");
   fs::rename(version.string() + ".away", version);
   ASSERT_TRUE(list);
   ASSERT_TRUE(detail);
+  ASSERT_TRUE(next);
   EXPECT_EQ(list->status, 503);
   EXPECT_EQ(detail->status, 503);
+  EXPECT_EQ(next->status, 503);
   EXPECT_EQ(Json::parse(list->body), (Json{{"error", "catalog_missing"}}));
 }
 

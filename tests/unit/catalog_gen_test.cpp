@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
 #include "catalog/fetch_catalog.h"
+#include "lib/modsim.h"
 #include "support/test_support.h"
 #include "util/files.h"
 #include "util/json.h"
@@ -284,6 +286,27 @@ TEST(CatalogGen, IdsForTheSampleAccountMatchTheCatalog) {
   EXPECT_EQ(ids.hostiles, summary_ids("hostile"));
   EXPECT_EQ(ids.ops_building_id, 0);
   EXPECT_EQ(ids.buildings.front(), 0);
+
+  // The missions only the log knows: not in the mission list, titled except one, tutorials among them,
+  // and in the sample account's log.
+  ASSERT_FALSE(ids.log_only_missions.empty());
+  std::map<int64_t, std::string> titles;
+  for (const auto& t : load(dir.path() / "translations" / "mission_titles.json"))
+    if (t["key"] == "mission_title" && t["id"].is_number()) titles.emplace(t["id"].get<int64_t>(), t["text"]);
+  size_t tutorials = 0, untitled = 0;
+  for (int64_t id : ids.log_only_missions) {
+    EXPECT_EQ(std::count(ids.missions.begin(), ids.missions.end(), id), 0) << id;
+    if (!titles.count(id)) ++untitled;
+    else if (titles[id].find("Tutorial") != std::string::npos || titles[id].find("First Time View") != std::string::npos)
+      ++tutorials;
+  }
+  EXPECT_GE(tutorials, 1u);
+  EXPECT_GE(untitled, 1u);
+  ModSim sim(ModSimOptions::for_catalog(options));
+  std::set<int64_t> logged;
+  for (const auto& r : sim.login_dump(5000))
+    if (r["type"] == "active_mission") logged.insert(r["mid"].get<int64_t>());
+  for (int64_t id : ids.log_only_missions) EXPECT_TRUE(logged.count(id)) << id;
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ struct MissionSpec {
   std::vector<int64_t> unlocks = {};
   Json chain = nullptr;  // null: no detail file; "none": a detail file without chain
   Json faction = FEDERATION;
+  int64_t warp = 10;
 };
 
 inline Json mission_item(const MissionSpec& m) {
@@ -45,8 +46,18 @@ inline Json mission_item(const MissionSpec& m) {
   for (int64_t u : m.unlocks) rewards.push_back(Json{{"type", 5}, {"resource_id", u}, {"amount", 1}});
   rewards.push_back(Json{{"type", 1}, {"resource_id", 500}, {"amount", 250}});
   return Json{{"id", m.id},       {"recommeded_level", m.level}, {"faction", m.faction},
-              {"pickup_systems", m.pickups}, {"warp", 10},      {"warp_for_completion", nullptr},
+              {"pickup_systems", m.pickups}, {"warp", m.warp},      {"warp_for_completion", nullptr},
               {"total_rewards", rewards}};
+}
+
+// An account at Ops `ops` that completed `done` and has `active` in its log.
+inline Json account_state(const std::vector<int64_t>& done, const std::vector<int64_t>& active, int64_t ops) {
+  Json state = {{"updated_at", "2026-01-01T00:00:00+00:00"},
+                {"records", {{"mission", Json::object()}, {"active_mission", Json::object()}}},
+                {"other", {{"profile", {{"level", ops}}}}}};
+  for (int64_t id : done) state["records"]["mission"][std::to_string(id)] = {{"mid", id}};
+  for (int64_t id : active) state["records"]["active_mission"][std::to_string(id)] = {{"mid", id}};
+  return state;
 }
 
 class MissionWorld {
@@ -111,12 +122,7 @@ class MissionWorld {
   Json detail(int64_t id) const { return data::_mission_detail(data::take_snapshot(), prog, id); }
 
   void write_state(const std::vector<int64_t>& done, const std::vector<int64_t>& active, int64_t ops = 20) {
-    Json state = {{"updated_at", "2026-01-01T00:00:00+00:00"},
-                  {"records", {{"mission", Json::object()}, {"active_mission", Json::object()}}},
-                  {"other", {{"profile", {{"level", ops}}}}}};
-    for (int64_t id : done) state["records"]["mission"][std::to_string(id)] = {{"mid", id}};
-    for (int64_t id : active) state["records"]["active_mission"][std::to_string(id)] = {{"mid", id}};
-    write_text(dirs.paths().STATE_FILE, json::compact(state) + std::string(++writes_, ' '));
+    write_text(dirs.paths().STATE_FILE, json::compact(account_state(done, active, ops)) + std::string(++writes_, ' '));
   }
 
   ModelDirs dirs;

@@ -226,6 +226,7 @@ CatalogIds catalog_ids(const CatalogGenOptions& options) {
   for (const auto& r : w.research) ids.research.push_back(r.id);
   for (const auto& b : w.buildings) ids.buildings.push_back(b.id);
   for (const auto& h : w.hostiles) ids.hostiles.push_back(h.id);
+  for (const auto& [id, name] : catgen::log_only_missions()) ids.log_only_missions.push_back(id);
   ids.ops_building_id = catgen::kOps;
   return ids;
 }

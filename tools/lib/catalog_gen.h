@@ -145,6 +145,7 @@ CatalogGenStats generate_catalog_local_stats(const std::filesystem::path& catalo
 // Ids the sample account (the mod simulator) should use so that it matches the catalog.
 struct CatalogIds {
   std::vector<int64_t> missions, systems, resources, officers, ships, research, buildings, hostiles;
+  std::vector<int64_t> log_only_missions;  // in the mission log, not in the catalog's mission list
   int64_t ops_building_id = 0;
 };
 CatalogIds catalog_ids(const CatalogGenOptions& options);

@@ -532,8 +532,17 @@ void write_missions(const World& w, Sink& out) {
     detail["tasks"] = std::move(tasks);
     out.detail("mission", m.id, detail);
   }
+  for (const auto& [id, name] : log_only_missions())
+    if (!name.empty()) titles.push_back(tr(id, "mission_title", name));
   out.summary("mission", summary);
   out.translation("mission_titles", titles);
+}
+
+const std::vector<std::pair<int64_t, std::string>>& log_only_missions() {
+  // Below the range of generated ids, so they never meet a catalog mission.
+  static const std::vector<std::pair<int64_t, std::string>> missions = {
+      {4101, "Tutorial: Warp Basics"}, {4102, "First Time View: Station"}, {4103, ""}};
+  return missions;
 }
 
 }  // namespace quenlow::tools::catgen

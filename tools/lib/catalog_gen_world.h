@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "lib/catalog_gen.h"
@@ -234,6 +235,10 @@ void write_galaxy(const World& w, Sink& out);    // systems, hostiles
 void write_station(const World& w, Sink& out);   // buildings, research
 void write_crew(const World& w, Sink& out);      // officers, ships
 void write_missions(const World& w, Sink& out);  // missions and their titles
+
+// Missions the game keeps in the player's log but the public catalog leaves out of its mission list
+// (tutorials and the like): id and title (empty: no title either).
+const std::vector<std::pair<int64_t, std::string>>& log_only_missions();
 
 // Translation helpers: an entry, and the table noise (null ids, repeats) the model must skip.
 Json tr(int64_t id, std::string_view key, std::string_view text);

@@ -17,6 +17,7 @@ ModSimOptions ModSimOptions::for_catalog(const CatalogGenOptions& catalog) {
   o.research_ids = ids.research;
   o.building_ids = ids.buildings;
   o.hull_ids = ids.ships;
+  o.log_only_mission_ids = ids.log_only_missions;
   return o;
 }
 
@@ -256,10 +257,12 @@ Json ModSim::login_dump(size_t records) {
       next_mission_ = std::max(next_mission_, completed_);
       for (int64_t i = 0; i < completed_; ++i) keep(mission(missions_.at(i)));
     } else if (kind == "active_mission") {
-      if (active_.empty())
+      if (active_.empty()) {
         for (int64_t i = 0, n = count_of(share.per_5000, std::max<int64_t>(1, std::min<int64_t>(40, (missions_.count - next_mission_) / 4)));
              i < n; ++i)
           active_.push_back(missions_.at(next_mission_++));
+        active_.insert(active_.end(), options_.log_only_mission_ids.begin(), options_.log_only_mission_ids.end());
+      }
       for (int64_t mid : active_) out.push_back(active_mission(mid));
     } else if (kind == "buff") {
       if (buffs_.empty())

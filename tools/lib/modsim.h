@@ -53,6 +53,8 @@ struct ModSimOptions {
   // Ids of a game catalog to use instead of the built-in ranges, so the account matches that
   // catalog (empty: the ranges). Missions are completed in list order, so pass them in story order.
   std::vector<int64_t> mission_ids, resource_ids, officer_ids, research_ids, building_ids, hull_ids;
+  // Missions the account has in its log that the catalog's mission list leaves out.
+  std::vector<int64_t> log_only_mission_ids;
 
   // An account that matches the sample catalog made with `catalog` (same seed).
   static ModSimOptions for_catalog(const CatalogGenOptions& catalog);

@@ -211,7 +211,7 @@ function App() {
             <main class="shell-main">
               <div id="view" class={`view view-${tab}`} role="tabpanel" aria-labelledby={`tab-${tab}`} data-view={tab}>
                 <h1 class="visually-hidden">{info.label}</h1>
-                {tab === 'settings' ? <SettingsPage section={section} prefs={prefs} /> : tab === 'missions' ? <MissionsPage /> : <PlaceholderView key={tab} tab={info} />}
+                {tab === 'settings' ? <SettingsPage section={section} prefs={prefs} /> : tab === 'missions' ? <MissionsPage section={section} /> : <PlaceholderView key={tab} tab={info} />}
               </div>
             </main>
           </div>

@@ -99,7 +99,7 @@ const dialog = (page) => page.getByTestId('guide-dialog');
 const top = (page) => dialog(page).locator('.guide-entry:not([hidden])');
 
 async function openMission(page, id) {
-  await open(page, `${session.app.url}#/missions`);
+  await open(page, `${session.app.url}#/missions/all`);
   await page.getByTestId('missions-answer').waitFor();
   const detail = await api(`api/mission/${id}`);
   await page.locator('[data-filter]').fill(detail.name);
@@ -153,7 +153,7 @@ test('"where to get it" shows the own lines as status, the sources as a list, an
     assert.ok(await inDialog(), `focus stays in the dialog after ${key}`);
   }
   await page.keyboard.press('1');
-  assert.equal(await page.evaluate(() => location.hash), '#/missions');
+  assert.equal(await page.evaluate(() => location.hash), '#/missions/all');
   await snap(page, 'guide-where-to-get');
   await expectAccessible(page, 'guide-where-to-get');
 

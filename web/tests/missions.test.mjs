@@ -49,7 +49,7 @@ const panel = (page) => page.getByTestId('detail-panel');
 
 test('the page answers first, filters as you type and by status', async () => {
   const { page, errors } = session.browser;
-  await open(page, `${session.app.url}#/missions`);
+  await open(page, `${session.app.url}#/missions/all`);
   const answer = page.getByTestId('missions-answer');
   await answer.waitFor();
   assert.match(await answer.textContent(), /^\d[\d,]* available now, \d[\d,]* green$/);
@@ -79,7 +79,7 @@ test('the page answers first, filters as you type and by status', async () => {
 
 test('a mission opens in the panel and its unlock link opens the next mission', async () => {
   const { page, errors } = session.browser;
-  await open(page, `${session.app.url}#/missions`);
+  await open(page, `${session.app.url}#/missions/all`);
   await page.getByTestId('missions-answer').waitFor();
   await page.locator('[data-filter]').fill(start.name);
   await page.locator('tbody tr', { hasText: start.name }).first().click();
@@ -105,7 +105,7 @@ test('a mission opens in the panel and its unlock link opens the next mission', 
 
 test('the offsets move the colour thresholds', async () => {
   const { page } = session.browser;
-  await open(page, `${session.app.url}#/missions`);
+  await open(page, `${session.app.url}#/missions/all`);
   await page.getByTestId('missions-answer').waitFor();
   await page.getByLabel('Yellow offset').fill('8');
   await page.getByLabel('Yellow offset').press('Enter');

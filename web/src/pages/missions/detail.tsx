@@ -11,6 +11,9 @@ import type { MissionDetail, MissionLink, MissionStep, SystemLabel } from './typ
 
 const OWN_GLYPH = { green: '✓', yellow: '◐', info: '•' } as const;
 
+const CHAIN_BADGE = { completed: 'done', active: 'yellow', available: 'green', special: 'special', locked: 'locked' } as const;
+const CHAIN_WORD = { completed: 'Done', active: 'In progress', available: 'Available', special: 'Special', locked: 'Locked' } as const;
+
 function systemText(s: SystemLabel): string {
   return s.level === null ? s.name : `${s.name} (lvl ${s.level})`;
 }
@@ -176,15 +179,25 @@ export function MissionPanel({ id, onOpen, onClose }: { id: number; onOpen: (id:
           <LinkList title="Unlocked by" links={d.parents} onOpen={onOpen} empty="No earlier mission unlocks it." />
           <LinkList title="Unlocks" links={d.unlocks} onOpen={onOpen} empty="It unlocks no other mission." />
 
-          {d.chain && d.chain.items && d.chain.items.length ? (
-            <section class="ms-section">
+          {d.chain.items.length > 1 ? (
+            <section class="ms-section" data-section="storyline">
               <h3>Storyline</h3>
-              {d.chain.earlier_done ? <p class="muted">{d.chain.earlier_done} earlier missions done.</p> : null}
-              <ol class="ms-links">
+              {d.chain.earlier_done ? (
+                <p class="muted" data-earlier-done>
+                  {formatNumber(d.chain.earlier_done)} earlier {d.chain.earlier_done === 1 ? 'mission' : 'missions'} done.
+                </p>
+              ) : null}
+              <ol class="ms-links ms-chain-list">
                 {d.chain.items.map((c) => (
-                  <li key={c.id} class={c.is_this ? 'is-this' : undefined}>
-                    <MissionButton link={{ id: c.id, name: c.name, done: c.status === 'completed' }} onOpen={onOpen} />
+                  <li key={c.id} class={c.is_this ? 'is-this' : undefined} data-chain-status={c.status}>
+                    <Badge status={CHAIN_BADGE[c.status]}>{CHAIN_WORD[c.status]}</Badge>{' '}
+                    {c.is_this ? (
+                      <strong aria-current="step">{c.name}</strong>
+                    ) : (
+                      <MissionButton link={{ id: c.id, name: c.name }} onOpen={onOpen} />
+                    )}
                     <span class="muted"> · lvl {c.level}</span>
+                    {d.chain.next_up && d.chain.next_up.id === c.id ? <span class="ms-tag">next up</span> : null}
                   </li>
                 ))}
               </ol>

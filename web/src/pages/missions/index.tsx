@@ -1,5 +1,5 @@
-// The Missions page: what can be done now (answer first), every mission with its status and colour,
-// filters, a search as you type, and the mission's detail in the side panel.
+// The Missions page. It opens on What's next (what to do now); "All missions" is every mission with its
+// status and colour, filters and a search as you type. Either opens a mission's detail in the side panel.
 import { useCallback, useMemo, useState } from 'preact/hooks';
 import { Badge } from '../../components/badge';
 import { ErrorState, Skeleton } from '../../components/states';
@@ -7,6 +7,7 @@ import { Table, type Column } from '../../components/table';
 import { formatNumber } from '../../lib/format';
 import { useApi } from '../../lib/hooks';
 import { MissionPanel } from './detail';
+import { WhatsNextView } from './whats-next';
 import {
   badgeFor,
   COLOUR_WORD,
@@ -70,14 +71,14 @@ const COLUMNS: Column<MissionRow>[] = [
 ];
 
 type Filter = { status: MissionStatus | ''; colour: MissionColour | ''; faction: string; chain: string };
+type Offsets = { green: number; yellow: number };
+type SetOffset = (key: 'green' | 'yellow', raw: string) => void;
 
-export function MissionsPage() {
+/** `section` "all" shows every mission; anything else What's next. */
+export function MissionsPage({ section }: { section: string | null }) {
   const [offsets, setOffsets] = useState(loadOffsets);
-  const [filter, setFilter] = useState<Filter>({ status: '', colour: '', faction: '', chain: '' });
   const [selected, setSelected] = useState<number | null>(null);
-  const { data, error, loading, reload } = useApi<MissionList>(`/api/missions?green=${offsets.green}&yellow=${offsets.yellow}`);
-
-  const setOffset = (key: 'green' | 'yellow', raw: string) => {
+  const setOffset: SetOffset = (key, raw) => {
     const n = Number(raw);
     if (raw.trim() === '' || !Number.isInteger(n)) return;
     setOffsets((o) => {
@@ -86,6 +87,42 @@ export function MissionsPage() {
       return next;
     });
   };
+  const open = useCallback((id: number) => setSelected(id), []);
+  const close = useCallback(() => setSelected(null), []);
+  const all = section === 'all';
+  return (
+    <div class="missions-page">
+      <nav class="ms-views" aria-label="Missions views">
+        <a href="#/missions" class={`ms-view${all ? '' : ' is-on'}`} aria-current={all ? undefined : 'page'}>
+          What's next
+        </a>
+        <a href="#/missions/all" class={`ms-view${all ? ' is-on' : ''}`} aria-current={all ? 'page' : undefined}>
+          All missions
+        </a>
+      </nav>
+      {all ? (
+        <AllMissions offsets={offsets} setOffset={setOffset} selected={selected} onOpen={open} />
+      ) : (
+        <WhatsNextView yellow={offsets.yellow} onYellow={(raw) => setOffset('yellow', raw)} onOpen={open} />
+      )}
+      {selected !== null ? <MissionPanel id={selected} onOpen={open} onClose={close} /> : null}
+    </div>
+  );
+}
+
+function AllMissions({
+  offsets,
+  setOffset,
+  selected,
+  onOpen: open,
+}: {
+  offsets: Offsets;
+  setOffset: SetOffset;
+  selected: number | null;
+  onOpen: (id: number) => void;
+}) {
+  const [filter, setFilter] = useState<Filter>({ status: '', colour: '', faction: '', chain: '' });
+  const { data, error, loading, reload } = useApi<MissionList>(`/api/missions?green=${offsets.green}&yellow=${offsets.yellow}`);
 
   const missions = data?.missions ?? [];
   const factions = useMemo(() => [...new Set(missions.map((m) => m.faction))].sort(), [missions]);
@@ -116,9 +153,6 @@ export function MissionsPage() {
     [missions, filter],
   );
 
-  const open = useCallback((id: number) => setSelected(id), []);
-  const close = useCallback(() => setSelected(null), []);
-
   if (loading && !data) return <Skeleton rows={10} />;
   if (error && !data) return <ErrorState error={error} onRetry={reload} />;
   if (!data) return null;
@@ -129,7 +163,7 @@ export function MissionsPage() {
   const pick = (patch: Partial<Filter>) => setFilter((f) => ({ ...f, ...patch }));
 
   return (
-    <div class="missions-page">
+    <>
       <header class="ms-answer">
         <h2 data-testid="missions-answer">
           {formatNumber(nowTotal)} available now, {formatNumber(n('now_green'))} green
@@ -217,8 +251,6 @@ export function MissionsPage() {
           }
         />
       </div>
-
-      {selected !== null ? <MissionPanel id={selected} onOpen={open} onClose={close} /> : null}
-    </div>
+    </>
   );
 }

@@ -1,4 +1,4 @@
-// The shapes of /api/missions and /api/mission/<id>, and the words the page shows for them.
+// The shapes of /api/missions, /api/mission/<id> and /api/whats_next, and the words the page shows for them.
 import type { Status as BadgeStatus } from '../../components/badge';
 
 export type MissionStatus = 'completed' | 'active' | 'alt_path' | 'available' | 'locked' | 'special';
@@ -62,7 +62,7 @@ export interface ChainItem {
   id: number;
   name: string;
   level: number;
-  status: string;
+  status: 'completed' | 'active' | 'locked' | 'available' | 'special';
   is_this: boolean;
 }
 
@@ -102,7 +102,7 @@ export interface MissionDetail {
   completed: boolean;
   alt_path: boolean;
   branch_lost: boolean;
-  chain: { items?: ChainItem[]; earlier_done?: number; next_up?: ChainItem | null } | null;
+  chain: { items: ChainItem[]; earlier_done: number; next_up: ChainItem | null };
   requires: Requirement[];
   source: string;
 }
@@ -133,4 +133,45 @@ export function badgeFor(status: MissionStatus, colour: MissionColour): BadgeSta
   if (status === 'locked') return 'locked';
   if (status === 'special') return 'special';
   return colour;
+}
+
+/** One mission in a What's next list: its row plus why it is listed and how to start it. */
+export interface WhatsNextItem extends MissionRow {
+  why: string;
+  how: string;
+  first_step: string | null;
+  rewards: string[];
+  warp_note: string | null;
+  choice_brief: Record<string, unknown> | null;
+  cost?: number;
+  afford?: boolean;
+  priority?: string;
+  opens: { id: number; name: string; level: number }[];
+  opens_total: number;
+}
+
+export interface OpsGoal {
+  level: number;
+  short: { name: string; have: number | null; need: number | null; why: string; how: string; missions: number }[];
+  buildings: { name: string; need?: number; have?: number }[];
+}
+
+export interface WhatsNext {
+  ops: number;
+  goal: OpsGoal | null;
+  missed: WhatsNextItem[];
+  stretch: WhatsNextItem[];
+  out_of_reach: { warp: number; special: number };
+  best_warp: number | null;
+  band: number;
+  current: WhatsNextItem[];
+  upcoming: WhatsNextItem[];
+  holodeck: WhatsNextItem[];
+  holodeck_checked: string;
+  holodeck_wallet: string;
+  holodeck_affordable: number;
+  hidden_storylines: number;
+  branches_not_taken: number;
+  untracked_active: number;
+  untracked_tutorials: number;
 }
