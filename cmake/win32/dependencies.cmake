@@ -27,7 +27,7 @@ target_link_libraries(quenlow_httplib PUBLIC ZLIB::ZLIB ws2_32 crypt32)
 target_compile_options(quenlow_httplib PRIVATE -w)
 
 foreach(name nlohmann_json::nlohmann_json fmt::fmt spdlog::spdlog PkgConfig::TOMLPP PkgConfig::HTTPLIB
-             PkgConfig::LIBZIP OpenSSL::SSL OpenSSL::Crypto)
+             PkgConfig::LIBZIP OpenSSL::SSL OpenSSL::Crypto PkgConfig::COMPRESS)
   add_library(${name} INTERFACE IMPORTED)
 endforeach()
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${WIN_INCLUDE}")
@@ -39,6 +39,8 @@ set_target_properties(spdlog::spdlog PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "$
 set_target_properties(PkgConfig::TOMLPP PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${WIN_INCLUDE}"
   INTERFACE_COMPILE_DEFINITIONS "TOML_HEADER_ONLY=1")
 set_target_properties(PkgConfig::HTTPLIB PROPERTIES INTERFACE_LINK_LIBRARIES quenlow_httplib)
+# Reply compression: gzip only, there is no Brotli encoder for this build.
+set_target_properties(PkgConfig::COMPRESS PROPERTIES INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
 # Nothing uses libzip yet (PkgConfig::LIBZIP stays empty); it will be built from Debian's source package
 # when something does. The OpenSSL names carry the Windows libraries that replace it.
 set_target_properties(OpenSSL::SSL PROPERTIES INTERFACE_LINK_LIBRARIES "winhttp")
