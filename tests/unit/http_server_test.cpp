@@ -65,7 +65,7 @@ class WrapperServer {
     });
     port_ = server_->bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
-    server_->wait_until_ready();
+    testing::wait_until([this] { return server_->is_running(); });
   }
   ~WrapperServer() {
     server_->stop();
