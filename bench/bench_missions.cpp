@@ -146,8 +146,10 @@ int main(int argc, char** argv) {
       // As a browser asks. The first after a sync compresses; the rest send the kept bytes.
       const httplib::Headers browser = {{"Accept-Encoding", "gzip, deflate, br"}};
       client.Get("/api/missions");  // the plain body is built: what is left is the compression
+      httplib::Client raw("127.0.0.1", port);
+      raw.set_decompress(false);  // the size as sent
       t = Clock::now();
-      auto packed = client.Get("/api/missions", browser);
+      auto packed = raw.Get("/api/missions", browser);
       const double first_packed = ms_since(t);
       const auto packed_ms = tools::timed_gets(port, "/api/missions", 100, browser);
       fmt::print("HTTP /api/missions compressed ({}, {} KB): first {:.2f} ms, then median {:.2f} ms "
