@@ -1,6 +1,7 @@
-// Dashboard server load: /api/ping over 200 keep-alive connections (requests/s, p99), and how fast a new
-// connection is served while 500 idle keep-alive connections are open. Runs the real server in-process
-// on a free loopback port; drives it with wrk when installed, else with its own client threads.
+// Dashboard server load: /api/version over 32 kept-alive connections and one kept-alive client's small
+// requests; /api/ping over 200 keep-alive connections (requests/s, p99), and how fast a new connection
+// is served while 500 idle keep-alive connections are open. Runs the real server in-process on a free
+// loopback port; drives it with wrk when installed, else with its own client threads.
 #include <fmt/format.h>
 #include <httplib.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "base/paths.h"
+#include "lib/bench_http.h"
 #include "server/server.h"
 #include "util/http_server.h"
 
@@ -34,33 +36,21 @@ double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 bool have_wrk() { return std::system("wrk --version >/dev/null 2>&1") != 127 && fs::exists("/usr/bin/wrk"); }
 
 void load_with_wrk(int port, const fs::path& tmp) {
-  const fs::path out = tmp / "wrk.txt";
-  const std::string cmd = fmt::format("wrk -t2 -c{} -d{}s --latency http://127.0.0.1:{}/api/ping > '{}' 2>&1",
-                                      kConnections, kSeconds, port, out.string());
-  std::system(cmd.c_str());
-  const std::string text = read_file(out);
-  std::string rps = "?", p99 = "?", non2xx = "0";
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    std::string first, second;
-    words >> first >> second;
-    if (first == "Requests/sec:") rps = second;
-    if (first == "99%") p99 = second;
-    if (first == "Non-2xx") words >> non2xx >> non2xx;
-  }
-  fmt::print("ping load (wrk, {} keep-alive connections, {} s): {} requests/s, p99 {}, non-2xx {}\n", kConnections,
-             kSeconds, rps, p99, non2xx);
+  const auto f = tools::wrk(port, "/api/ping", kConnections, kSeconds, tmp);
+  fmt::print("ping load (wrk, {} keep-alive connections, {} s): {}\n", kConnections, kSeconds, tools::describe(f));
+}
+
+// The small-reply figures: many clients at once, and one client alone (where a stall would show).
+void small_replies(int port, const fs::path& tmp) {
+  const auto f = tools::wrk(port, "/api/version", 32, kSeconds, tmp);
+  fmt::print("/api/version (wrk, 32 kept-alive connections): {} (target >= 15,000 req/s, p99 < 10 ms)\n",
+             tools::describe(f));
+  const auto one = tools::timed_gets(port, "/api/version", 2000);
+  fmt::print("/api/version, one kept-alive client: p50 {:.3f} ms, p99 {:.3f} ms (target p50 <= 0.3 ms)\n",
+             tools::quantile(one, 0.5), tools::quantile(one, 0.99));
 }
 
 void load_with_threads(int port) {
@@ -142,6 +132,7 @@ int main() {
   paths::use(paths);
   std::thread serving([&] { server->listen_after_bind(); });
 
+  small_replies(port, tmp);
   if (have_wrk()) load_with_wrk(port, tmp);
   else load_with_threads(port);
   new_connection_under_idle(port);

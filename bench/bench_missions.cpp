@@ -1,5 +1,7 @@
 // Mission list figures at full scale: the first list (with the per-catalog facts), a cold rebuild
-// after a sync, the cached answer in-process, and /api/missions over HTTP through the real router.
+// after a sync, the cached answer in-process, and /api/missions over HTTP through the real router:
+// plain and compressed as a browser asks, under load (wrk), the first one after the launcher's
+// warm-up, and the resident memory with all of it loaded.
 //
 //   bench_missions [catalog folder]   (without one, a full-scale sample catalog is generated in a temp folder)
 #include <httplib.h>
@@ -13,10 +15,14 @@
 
 #include <fmt/format.h>
 
+#include "app/hooks.h"
+#include "app/launcher.h"
 #include "base/paths.h"
 #include "lib/bench_folder.h"
+#include "lib/bench_http.h"
 #include "lib/catalog_gen.h"
 #include "model/catalog.h"
+#include "platform/system.h"
 #include "server/server.h"
 #include "util/files.h"
 #include "util/http_server.h"
@@ -158,8 +164,46 @@ int main(int argc, char** argv) {
         http_cold.push_back(ms_since(t));
       }
       fmt::print("HTTP /api/missions after a sync: median {:.1f} ms\n", median(http_cold));
+
+      // As a browser asks. The first after a sync compresses; the rest send the kept bytes.
+      const httplib::Headers browser = {{"Accept-Encoding", "gzip, deflate, br"}};
+      client.Get("/api/missions");  // the plain body is built: what is left is the compression
+      httplib::Client raw("127.0.0.1", port);
+      raw.set_decompress(false);  // the size as sent
+      t = Clock::now();
+      auto packed = raw.Get("/api/missions", browser);
+      const double first_packed = ms_since(t);
+      const auto packed_ms = tools::timed_gets(port, "/api/missions", 100, browser);
+      fmt::print("HTTP /api/missions compressed ({}, {} KB): first {:.2f} ms, then median {:.2f} ms "
+                 "(target <= 30 ms)\n",
+                 packed ? packed->get_header_value("Content-Encoding") : "?", packed ? packed->body.size() / 1024 : 0,
+                 first_packed, tools::quantile(packed_ms, 0.5));
+
+      // Under load, 32 kept-alive connections.
+      const std::string detail = fmt::format("/api/mission/{}", ids[ids.size() / 2]);
+      client.Get(detail.c_str());
+      fmt::print("wrk {} (32 connections): {} (target >= 8,000 req/s, p99 < 10 ms)\n", detail,
+                 tools::describe(tools::wrk(port, detail, 32, 5, tmp)));
+      fmt::print("wrk /api/missions (32 connections): {} (target >= 1,500 req/s, p99 < 10 ms)\n",
+                 tools::describe(tools::wrk(port, "/api/missions", 32, 5, tmp)));
+
+      // Start-up: the first /api/missions once the page may ask (ready), with and without the warm-up.
+      write_state(paths.STATE_FILE, ids, ids.size() / 4, 40);
+      t = Clock::now();
+      client.Get("/api/missions");
+      const double unwarmed = ms_since(t);
+      write_state(paths.STATE_FILE, ids, ids.size() / 4 + 1, 41);
+      server::set_ready(false);
+      launcher::warm_up(launcher::make_hooks());
+      t = Clock::now();
+      client.Get("/api/missions", browser);
+      fmt::print("first /api/missions after ready: {:.1f} ms after the warm-up (compressed), {:.1f} ms without "
+                 "(target <= 50 ms)\n",
+                 ms_since(t), unwarmed);
     }
   }
+  fmt::print("resident memory with the full-scale sample loaded: {:.0f} MB (target <= 200 MB)\n",
+             static_cast<double>(platform::resident_bytes()) / (1024.0 * 1024.0));
   server->stop();
   serving.join();
 

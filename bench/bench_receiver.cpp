@@ -1,11 +1,13 @@
 // Receiver ingestion over loopback with the mod simulator's batches, durable state write included:
-//   (a) 20-record batches into a state of about 20,000 stored records;
+//   (a) 20-record batches into a state of about 20,000 stored records, while 20 status pollers ask;
 //   (b) 5,000-record login batches (a re-login of the same account).
+// Beside each figure its floor, measured in the same run: writing and flushing a file of the state's size.
 #include <httplib.h>
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -14,6 +16,7 @@
 #include "base/paths.h"
 #include "lib/modsim.h"
 #include "receiver/receiver.h"
+#include "util/files.h"
 #include "util/http_server.h"
 
 namespace {
@@ -40,6 +43,44 @@ size_t stored_records(httplib::Client& c) {
   return n;
 }
 
+// The floor under every batch: state.json written to a temporary file, flushed and renamed into place.
+double write_floor_ms(const fs::path& data) {
+  const auto text = quenlow::files::read(data / "state.json").value_or(std::string());
+  std::vector<double> ms;
+  for (int i = 0; i < 15; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    quenlow::files::write_atomic(data / "floor.json", text, data / "floor.tmp");
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  fs::remove(data / "floor.json");
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
+}
+
+// Clients that read the status every 10 ms on their own kept-alive connections, as pages and tools do.
+class Pollers {
+ public:
+  Pollers(int port, int count) {
+    for (int i = 0; i < count; ++i)
+      threads_.emplace_back([this, port] {
+        httplib::Client c("127.0.0.1", port);
+        c.set_keep_alive(true);
+        while (!stop_) {
+          c.Get("/");
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+      });
+  }
+  ~Pollers() {
+    stop_ = true;
+    for (auto& t : threads_) t.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
+
 }  // namespace
 
 int main() {
@@ -62,6 +103,9 @@ int main() {
 
   httplib::Client client("127.0.0.1", port);
   client.set_keep_alive(true);
+  // The request's head and body go out as two writes; with Nagle's algorithm on this side the body
+  // waits for the server's delayed ACK (40 ms), which would measure the client, not the receiver.
+  client.set_tcp_nodelay(true);
   client.set_read_timeout(120, 0);
   auto post = [&](const Json& batch) {
     const std::string body = batch.dump();
@@ -80,11 +124,16 @@ int main() {
   const double fill_ms = post(sim.login_dump(20000));
   const size_t stored = stored_records(client);
   std::vector<double> small;
-  for (int i = 0; i < 400; ++i) small.push_back(post(sim.incremental(20)));
+  {
+    Pollers pollers(port, 20);
+    for (int i = 0; i < 400; ++i) small.push_back(post(sim.incremental(20)));
+  }
   const auto a = figures(small);
-  fmt::print("(a) 20-record batches into {} stored records: p50 {:.2f} ms, p99 {:.2f} ms, max {:.2f} ms (n={}; "
-             "target p50 <= 5 ms)\n",
-             stored, a.p50, a.p99, a.max, small.size());
+  fmt::print("(a) 20-record batches into {} stored records, 20 status pollers: p50 {:.2f} ms, p99 {:.2f} ms, max "
+             "{:.2f} ms (n={}; target p50 <= 4 ms, p99 <= 10 ms); floor (write + flush of state.json, {} KB) {:.2f} "
+             "ms\n",
+             stored, a.p50, a.p99, a.max, small.size(), fs::file_size(data / "state.json") / 1024,
+             write_floor_ms(data));
 
   // (b) Login batches of 5,000 records into their own data folder (a re-login of the same account).
   for (const char* name : {"state.json", "sync_log.jsonl"}) fs::remove(data / name);
@@ -93,9 +142,10 @@ int main() {
   std::vector<double> login;
   for (int i = 0; i < 40; ++i) login.push_back(post(account.login_dump(5000)));
   const auto b = figures(login);
-  fmt::print("(b) 5,000-record login batch: p50 {:.2f} ms, p99 {:.2f} ms, max {:.2f} ms (n={}; first into an empty "
-             "state {:.2f} ms; target <= 50 ms)\n",
-             b.p50, b.p99, b.max, login.size(), first_ms);
+  fmt::print("(b) 5,000-record login batch: median {:.2f} ms, p99 {:.2f} ms, max {:.2f} ms (n={}; first into an "
+             "empty state {:.2f} ms; target median <= 15 ms); floor (write + flush of state.json, {} KB) {:.2f} ms\n",
+             b.p50, b.p99, b.max, login.size(), first_ms, fs::file_size(data / "state.json") / 1024,
+             write_floor_ms(data));
   fmt::print("    (the 20,000-record login dump that filled (a) took {:.2f} ms)\n", fill_ms);
 
   server->stop();

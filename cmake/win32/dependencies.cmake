@@ -26,7 +26,8 @@ target_compile_definitions(quenlow_httplib PUBLIC CPPHTTPLIB_ZLIB_SUPPORT)
 target_link_libraries(quenlow_httplib PUBLIC ZLIB::ZLIB ws2_32 crypt32)
 target_compile_options(quenlow_httplib PRIVATE -w)
 
-foreach(name nlohmann_json::nlohmann_json fmt::fmt spdlog::spdlog PkgConfig::HTTPLIB OpenSSL::SSL OpenSSL::Crypto)
+foreach(name nlohmann_json::nlohmann_json fmt::fmt spdlog::spdlog PkgConfig::HTTPLIB OpenSSL::SSL OpenSSL::Crypto
+             PkgConfig::COMPRESS)
   add_library(${name} INTERFACE IMPORTED)
 endforeach()
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${WIN_INCLUDE}")
@@ -42,6 +43,8 @@ target_link_libraries(quenlow_spdlog PUBLIC quenlow_fmt)
 set_target_properties(fmt::fmt PROPERTIES INTERFACE_LINK_LIBRARIES quenlow_fmt)
 set_target_properties(spdlog::spdlog PROPERTIES INTERFACE_LINK_LIBRARIES quenlow_spdlog)
 set_target_properties(PkgConfig::HTTPLIB PROPERTIES INTERFACE_LINK_LIBRARIES quenlow_httplib)
+# Reply compression: gzip only, there is no Brotli encoder for this build.
+set_target_properties(PkgConfig::COMPRESS PROPERTIES INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
 # The OpenSSL names carry the Windows libraries that replace it.
 set_target_properties(OpenSSL::SSL PROPERTIES INTERFACE_LINK_LIBRARIES "winhttp")
 set_target_properties(OpenSSL::Crypto PROPERTIES INTERFACE_LINK_LIBRARIES "bcrypt;ole32;shell32;uuid;user32")

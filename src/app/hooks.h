@@ -79,6 +79,7 @@ struct Hooks {
   std::function<void()> load_catalog = [] {};
   std::function<void()> load_research_details = [] {};
   std::function<void()> load_officer_details = [] {};
+  std::function<void()> warm_missions = [] {};
 };
 
 // The hooks of this program: defaults, plus every feature wired in so far.

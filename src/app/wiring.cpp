@@ -5,6 +5,7 @@
 #include "base/settings.h"
 #include "app/hooks.h"
 #include "model/catalog.h"
+#include "server/routes.h"
 
 namespace quenlow::launcher {
 
@@ -21,6 +22,7 @@ Hooks make_hooks() {
   h.prefs_get = [] { return settings::load(); };
   h.prefs_save = [](const Json& changes) { settings::save(changes); };
   h.load_catalog = [] { data::catalog(); };
+  h.warm_missions = [] { server::routes::warm_missions(); };
   return h;
 }
 

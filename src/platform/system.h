@@ -1,6 +1,7 @@
 // Facts about the running program and the user that only the OS knows.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,5 +16,8 @@ std::filesystem::path home_dir();
 
 // An environment variable as UTF-8, or nothing when it is not set.
 std::optional<std::string> env(const char* name);
+
+// The running program's resident memory (working set) in bytes; 0 when the system won't say.
+size_t resident_bytes();
 
 }  // namespace quenlow::platform

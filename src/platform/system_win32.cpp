@@ -1,4 +1,6 @@
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 #include <vector>
 
@@ -34,6 +36,13 @@ std::optional<std::string> env(const char* name) {
   const DWORD got = GetEnvironmentVariableW(wname.c_str(), value.data(), n);
   value.resize(got);
   return win::narrow(value);
+}
+
+size_t resident_bytes() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  // K32GetProcessMemoryInfo lives in kernel32: no psapi.dll import.
+  if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+  return counters.WorkingSetSize;
 }
 
 }  // namespace quenlow::platform

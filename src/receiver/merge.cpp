@@ -70,12 +70,13 @@ void drop_oldest(Json& array, size_t keep) {
 
 class Merger {
  public:
-  Merger(Json& state, MergeTrace* trace, std::set<std::string>* changed, KeyIndex* index)
+  Merger(Json& state, MergeTrace* trace, std::set<std::string>* changed, KeyIndex* index, bool own_records)
       : records_(member(state, "records", Json::object())),
         other_(member(state, "other", Json::object())),
         trace_(trace),
         changed_(changed),
-        index_(index) {}
+        index_(index),
+        own_(own_records) {}
 
   void item(const Json& record, Counts& counts) {
     if (!record.is_object()) return;
@@ -100,6 +101,10 @@ class Merger {
     if (trace_) ++trace_->appended[type];
   }
 
+  // The record to store: moved out of the batch when the caller gave it away (a login batch holds
+  // thousands of records, and copying each one costs as much as the rest of the merge).
+  Json take(const Json& record) const { return own_ ? std::move(const_cast<Json&>(record)) : record; }
+
   std::optional<size_t> find(const std::string& type, const Json& object, const std::string& key) {
     return index_ ? index_->find(type, object, key) : linear_find(object, key);
   }
@@ -107,7 +112,7 @@ class Merger {
   void keyed(const std::string& type, const std::vector<std::string>& fields, const Json& record) {
     const auto key = key_of(record, fields);
     if (!key) {
-      member(other_, type, Json::array()).push_back(record);
+      member(other_, type, Json::array()).push_back(take(record));
       appended(type);
       mark(type);
       return;
@@ -116,12 +121,12 @@ class Merger {
     const auto pos = find(type, object, *key);
     if (!pos) {
       Entries& e = entries(object);
-      e.emplace_back(*key, record);
+      e.emplace_back(*key, take(record));
       if (index_) index_->added(type, *key, e.size() - 1);
       touch_key(type, *key);
       mark(type);
     } else if (Json& stored = entries(object)[*pos].second; !same_json(stored, record)) {
-      stored = record;
+      stored = take(record);
       touch_key(type, *key);
       mark(type);
     }
@@ -148,7 +153,7 @@ class Merger {
   void singleton(const std::string& type, const Json& record) {
     auto it = other_.find(type);
     if (it != other_.end() && same_json(*it, record)) return;
-    other_[type] = record;
+    other_[type] = take(record);
     mark(type);
   }
 
@@ -164,7 +169,7 @@ class Merger {
       }
       if (trace_) trace_->rewritten.insert(type);
     }
-    Json& stored = list.emplace_back(record);
+    Json& stored = list.emplace_back(take(record));
     if (battle) slim_battle(stored);
     stored["_slim"] = 1;
     appended(type);
@@ -174,7 +179,7 @@ class Merger {
 
   void append(const std::string& type, const Json& record, size_t keep) {
     Json& list = member(other_, type, Json::array());
-    list.push_back(record);
+    list.push_back(take(record));
     appended(type);
     mark(type);
     drop_oldest(list, keep);
@@ -185,11 +190,13 @@ class Merger {
   MergeTrace* trace_;
   std::set<std::string>* changed_;
   KeyIndex* index_;
+  const bool own_;  // the records may be moved from (see take)
 };
 
-Counts run(Json& state, const Json& records, MergeTrace* trace, std::set<std::string>* changed, KeyIndex* index) {
+Counts run(Json& state, const Json& records, MergeTrace* trace, std::set<std::string>* changed, KeyIndex* index,
+           bool own_records = false) {
   Counts counts;
-  Merger merger(state, trace, changed, index);
+  Merger merger(state, trace, changed, index, own_records);
   if (records.is_array()) {
     for (const Json& r : records) merger.item(r, counts);
   } else {
@@ -283,6 +290,10 @@ Counts merge(Json& state, const Json& records, MergeTrace& trace, KeyIndex* inde
   return run(state, records, &trace, nullptr, index);
 }
 
+Counts merge(Json& state, Json&& records, MergeTrace& trace, KeyIndex* index) {
+  return run(state, records, &trace, nullptr, index, /*own_records=*/true);
+}
+
 bool convert_unslimmed(const std::string& type, Json& list) {
   if (!list.is_array()) return false;
   bool any = false;
@@ -303,6 +314,8 @@ Json as_records(Json payload) {
 }
 
 bool same_json(const Json& a, const Json& b) {
+  // Equal in order is equal; only a reordered object needs the member-by-member look-ups below.
+  if (a == b) return true;
   if (a.is_object() && b.is_object()) {
     if (a.size() != b.size()) return false;
     for (auto it = a.begin(); it != a.end(); ++it) {

@@ -84,6 +84,8 @@ struct MergeTrace {
 // really changed. Returns the counts of object records per type.
 Counts merge(Json& state, const Json& records, std::set<std::string>* changed = nullptr);
 Counts merge(Json& state, const Json& records, MergeTrace& trace, KeyIndex* index);
+// The same, moving the records into the state; `records` is left in a valid but unspecified state.
+Counts merge(Json& state, Json&& records, MergeTrace& trace, KeyIndex* index);
 
 // The records of a posted body: an array as is, any other value as a one-element list.
 Json as_records(Json payload);

@@ -128,7 +128,7 @@ void handle_post(const httplib::Request& req, httplib::Response& res, const http
                                                     : Json(nullptr);
   IngestResult result;
   try {
-    result = ingest(payload, latin1_to_utf8(req.target), prime, received_at);
+    result = ingest(std::move(payload), latin1_to_utf8(req.target), prime, received_at);
   } catch (const StateUnreadable& e) {
     spdlog::error("sync receiver: state.json can't be read: {}", e.what());
     return http::reply_json(res, 500, {{"error", kUnreadable}});

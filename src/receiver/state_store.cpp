@@ -201,7 +201,7 @@ void append_log(std::string_view line) {
   }
 }
 
-IngestResult ingest(const Json& payload, const std::string& path, const Json& prime, const std::string& received_at) {
+IngestResult ingest(Json payload, const std::string& path, const Json& prime, const std::string& received_at) {
   const std::string line = log_line(received_at, path, prime, payload);
   std::lock_guard lock(state_mutex());
   rotate_log();
@@ -211,7 +211,7 @@ IngestResult ingest(const Json& payload, const std::string& path, const Json& pr
   MergeTrace trace;
   IngestResult result;
   try {
-    result.counts = merge(state, payload, trace, &m.index);
+    result.counts = merge(state, std::move(payload), trace, &m.index);
   } catch (...) {
     // A half-merged copy must not be written or built on: read the file again next time.
     m.held = false;

@@ -59,7 +59,7 @@ struct IngestResult {
 // One accepted post, under the lock: rotate, log, merge into the current state and, when something
 // changed, stamp updated_at and store. `payload` has its battle records slimmed already.
 // Throws on a log or state failure (the log line is written first, so the batch is safe).
-IngestResult ingest(const Json& payload, const std::string& path, const Json& prime, const std::string& received_at);
+IngestResult ingest(Json payload, const std::string& path, const Json& prime, const std::string& received_at);
 
 // Counts of stored records per keyed type in the current state (under the lock), and updated_at.
 Json status();

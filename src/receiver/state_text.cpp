@@ -4,7 +4,21 @@ namespace quenlow::receiver {
 
 namespace {
 
-std::string quoted(const std::string& key) { return json::compact(Json(key)); }
+// `"key"` as the compact writer puts it. Keys are nearly always plain ids, which need no escaping.
+void append_quoted(const std::string& key, std::string& out) {
+  for (unsigned char c : key) {
+    if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') return json::append_compact(Json(key), out);
+  }
+  out += '"';
+  out += key;
+  out += '"';
+}
+
+std::string quoted(const std::string& key) {
+  std::string out;
+  append_quoted(key, out);
+  return out;
+}
 
 template <typename Pieces>
 std::string joined(char open, const Pieces& pieces, char close) {
@@ -52,7 +66,11 @@ std::string StateText::record_section(const std::string& type, const Json& objec
     if (!first) out += ',';
     first = false;
     auto [text, fresh] = texts.try_emplace(it.key());
-    if (fresh) text->second = quoted(it.key()) + ':' + json::compact(it.value());
+    if (fresh) {
+      append_quoted(it.key(), text->second);
+      text->second += ':';
+      json::append_compact(it.value(), text->second);
+    }
     out += text->second;
   }
   out += '}';
@@ -86,7 +104,7 @@ std::string StateText::other_section(const std::string& name, const Json& value,
     texts.clear();
     added = size;
   }
-  for (size_t i = size - added; i < size; ++i) texts.push_back(json::compact(value[i]));
+  for (size_t i = size - added; i < size; ++i) json::append_compact(value[i], texts.emplace_back());
   return joined('[', texts, ']');
 }
 
@@ -99,7 +117,7 @@ std::string StateText::build(const Json& state, const MergeTrace* trace) {
     element_texts_.clear();
   }
   std::string out;
-  out.reserve(4096);
+  out.reserve(last_size_ + 4096);  // the text grows little between batches: one allocation
   out += '{';
   bool first_member = true;
   for (auto member = state.begin(); member != state.end(); ++member) {
@@ -133,6 +151,7 @@ std::string StateText::build(const Json& state, const MergeTrace* trace) {
   }
   out += '}';
   primed_ = true;
+  last_size_ = out.size();
   return out;
 }
 

@@ -23,6 +23,7 @@ class StateText {
   std::string other_section(const std::string& name, const Json& value, const MergeTrace* trace);
 
   bool primed_ = false;
+  size_t last_size_ = 0;
   std::unordered_map<std::string, std::string> record_sections_;  // type -> {"key":{...},...}
   std::unordered_map<std::string, std::string> other_sections_;   // name -> its compact value
   // type -> key -> "\"key\":{...}"

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "model/snapshot.h"
+#include "util/http_server.h"
 #include "util/json.h"
 
 namespace quenlow::server {
@@ -21,6 +23,9 @@ struct Reply {
   std::string body;
   std::string content_type;
   std::vector<std::pair<std::string, std::string>> headers;
+  // A cached body shared between requests, sent instead of `body`: it is neither copied per request
+  // nor compressed again (its compressed forms are kept with it).
+  std::shared_ptr<const http::Body> shared;
 };
 
 // The reply forms.

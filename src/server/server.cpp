@@ -22,10 +22,11 @@ std::atomic<bool> g_ready{true};
 std::mutex g_step_mutex;
 std::string g_step;  // guarded by g_step_mutex
 
-void write(const Reply& reply, httplib::Response& res) {
+void write(Reply reply, const httplib::Request& req, httplib::Response& res) {
   res.status = reply.status;
   for (const auto& [name, value] : reply.headers) res.set_header(name, value);
-  res.set_content(reply.body, reply.content_type);
+  if (reply.shared) return http::send(req, res, std::move(reply.shared), reply.content_type);
+  http::send(req, res, std::move(reply.body), reply.content_type);
 }
 
 using text::lower;
@@ -79,7 +80,7 @@ Reply run(const std::vector<Route>& table, Call& call, const httplib::Request& r
 }
 
 void serve_post(const httplib::Request& req, httplib::Response& res, int port) {
-  if (!origin_allowed(req, port)) return write(error_reply(403, "forbidden"), res);
+  if (!origin_allowed(req, port)) return write(error_reply(403, "forbidden"), req, res);
   Call call = make_call(req);
   if (!req.body.empty()) {
     call.body = json::try_parse(req.body);
@@ -87,13 +88,13 @@ void serve_post(const httplib::Request& req, httplib::Response& res, int port) {
       // A body that isn't JSON gets no answer at all: the connection is ended and nothing changes.
       res.status = 400;
       if (!platform::drop_tcp_connection(req.local_addr, req.local_port, req.remote_addr, req.remote_port)) {
-        write(error_reply(400, "bad request"), res);
+        write(error_reply(400, "bad request"), req, res);
         res.set_header("Connection", "close");
       }
       return;
     }
   }
-  write(run(routes::table().post, call, req), res);
+  write(run(routes::table().post, call, req), req, res);
 }
 
 void serve(const httplib::Request& req, httplib::Response& res) {
@@ -101,15 +102,15 @@ void serve(const httplib::Request& req, httplib::Response& res) {
   try {
     port = paths::get().DASHBOARD_PORT;
   } catch (const std::exception& e) {
-    return write(error_reply(500, e.what()), res);
+    return write(error_reply(500, e.what()), req, res);
   }
-  if (!host_allowed(req, port)) return write(error_reply(403, "forbidden"), res);
+  if (!host_allowed(req, port)) return write(error_reply(403, "forbidden"), req, res);
   if (req.method == "GET") {
     Call call = make_call(req);
-    return write(run(routes::table().get, call, req), res);
+    return write(run(routes::table().get, call, req), req, res);
   }
   if (req.method == "POST") return serve_post(req, res, port);
-  write(error_reply(501, "unsupported method"), res);
+  write(error_reply(501, "unsupported method"), req, res);
 }
 
 // httplib reads the body of these methods after the pre-routing step.
@@ -161,7 +162,7 @@ void mount(httplib::Server& server) {
     } catch (...) {
     }
     fmt::print(stderr, "Error serving {} {}: {}\n", req.method, req.target, text);
-    write(error_reply(500, text), res);
+    write(error_reply(500, text), req, res);
   });
 }
 

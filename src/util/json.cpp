@@ -8,46 +8,46 @@ constexpr int kCompact = -1;
 constexpr char kIndentChar = ' ';
 constexpr bool kEscapeNonAscii = true;
 
-void write_spaced(const Json& v, std::string& out) {
-  switch (v.type()) {
-    case Json::value_t::object: {
-      out += '{';
-      bool first = true;
-      for (auto it = v.begin(); it != v.end(); ++it) {
-        if (!first) out += ", ";
-        first = false;
-        out += Json(it.key()).dump(kCompact, kIndentChar, kEscapeNonAscii);
-        out += ": ";
-        write_spaced(it.value(), out);
+// The compact text with a space after every separator outside strings. With non-ASCII escaped
+// the text is plain ASCII, and inside a string only `\"` and `\\` need care.
+std::string spread(const std::string& compact_text) {
+  size_t separators = 0;
+  for (char c : compact_text) separators += (c == ',' || c == ':');
+  std::string out;
+  out.reserve(compact_text.size() + separators);
+  bool in_string = false;
+  for (size_t i = 0; i < compact_text.size(); ++i) {
+    const char c = compact_text[i];
+    out += c;
+    if (in_string) {
+      if (c == '\\') {
+        out += compact_text[++i];
+      } else if (c == '"') {
+        in_string = false;
       }
-      out += '}';
-      break;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == ',' || c == ':') {
+      out += ' ';
     }
-    case Json::value_t::array: {
-      out += '[';
-      bool first = true;
-      for (const auto& item : v) {
-        if (!first) out += ", ";
-        first = false;
-        write_spaced(item, out);
-      }
-      out += ']';
-      break;
-    }
-    default:
-      out += v.dump(kCompact, kIndentChar, kEscapeNonAscii);
   }
+  return out;
 }
 
 }  // namespace
 
 std::string compact(const Json& value) { return value.dump(kCompact, kIndentChar, kEscapeNonAscii); }
 
-std::string spaced(const Json& value) {
-  std::string out;
-  write_spaced(value, out);
-  return out;
+void append_compact(const Json& value, std::string& out) {
+  // One serializer straight into `out`: dump() would build a fresh string and adapter per call.
+  nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char, std::string>(out), kIndentChar,
+                                            nlohmann::detail::error_handler_t::strict);
+  writer.dump(value, false, kEscapeNonAscii, 0);
 }
+
+// One pass of the library's compact writer, then the spaces: a value-by-value walk costs several
+// times more on a large batch, and this is the sync log's line for every batch.
+std::string spaced(const Json& value) { return spread(compact(value)); }
 
 std::string pretty(const Json& value) { return value.dump(2, kIndentChar, kEscapeNonAscii); }
 

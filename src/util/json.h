@@ -19,6 +19,9 @@ namespace json {
 // Compact: no spaces after separators, non-ASCII escaped as \uXXXX. Used by state.json and API replies.
 std::string compact(const Json& value);
 
+// Appends compact(value) to `out`.
+void append_compact(const Json& value, std::string& out);
+
 // One line with ", " and ": " separators, non-ASCII escaped. Used by the sync log.
 std::string spaced(const Json& value);
 

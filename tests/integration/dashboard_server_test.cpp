@@ -166,6 +166,11 @@ TEST_F(DashboardServer, WithCatalog) {
   EXPECT_EQ(threads->get_header_value("Cache-Control"), "no-store");
 }
 
+// Nagle's algorithm held each small reply's body back for the client's delayed ACK: 40 ms a request.
+TEST_F(DashboardServer, KeptAliveSmallRepliesGoOutAtOnce) {
+  EXPECT_LT(testing::keep_alive_round_trips_ms(port_, "/api/version", 20), 300.0);
+}
+
 TEST_F(DashboardServer, PingFollowsTheState) {
   auto c = client();
   EXPECT_EQ(body_of(c.Get("/api/ping"))["synced_at"], nullptr);

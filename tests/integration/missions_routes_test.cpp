@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "lib/catalog_gen.h"
@@ -147,6 +148,71 @@ TEST_F(MissionRoutes, ClosedWithoutCatalog) {
   EXPECT_EQ(detail->status, 503);
   EXPECT_EQ(next->status, 503);
   EXPECT_EQ(Json::parse(list->body), (Json{{"error", "catalog_missing"}}));
+}
+
+// The list at full scale (a 1 MB body), as a browser asks for it: compressed at a fast setting.
+// Brotli at its slowest setting took 1.5 s here.
+class FullScaleMissions : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    tmp_ = new TempDir("quenlow-missions-full");
+    const fs::path data = tmp_->path() / "data";
+    const tools::CatalogGenOptions options{tools::CatalogScale::full, 1, "1"};
+    tools::generate_catalog_local(data / "catalog", options);
+    const auto ids = tools::catalog_ids(options).missions;
+    Json state = {{"updated_at", "2026-01-01T00:00:00+00:00"},
+                  {"records", {{"mission", Json::object()}}},
+                  {"other", {{"profile", {{"level", 30}}}}}};
+    for (size_t i = 0; i < ids.size() * 2 / 5; ++i) state["records"]["mission"][std::to_string(ids[i])] = {{"mid", ids[i]}};
+    testing::write_text(data / "state.json", json::compact(state));
+    fs::create_directories(tmp_->path() / "app" / "dashboard" / "static");
+    port_ = testing::free_port();
+    server_ = new ChildProcess(testing::bin_dir() / "quenlow-dashboard", {},
+                               {{"HOLLIN_DATA", data.string()},
+                                {"HL_APP_DIR", (tmp_->path() / "app").string()},
+                                {"VRK_DASHBOARD_PORT", std::to_string(port_)},
+                                {"HL_NO_WATCHER", "1"}},
+                               tmp_->path());
+    ASSERT_TRUE(testing::wait_until([] { return bool(httplib::Client("127.0.0.1", port_).Get("/api/version")); }));
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    delete tmp_;
+  }
+
+  static inline TempDir* tmp_ = nullptr;
+  static inline ChildProcess* server_ = nullptr;
+  static inline int port_ = 0;
+};
+
+TEST_F(FullScaleMissions, CompressedListIsQuickAndTheSameJson) {
+  httplib::Client client("127.0.0.1", port_);
+  client.set_read_timeout(60, 0);
+  auto plain = client.Get("/api/missions");  // builds the view and its body; not timed
+  ASSERT_TRUE(plain);
+  ASSERT_EQ(plain->status, 200) << plain->body;
+  ASSERT_GT(plain->body.size(), 500u * 1024);
+  EXPECT_EQ(plain->get_header_value("Content-Encoding"), "");
+
+  const httplib::Headers browser = {{"Accept-Encoding", "gzip, deflate, br"}};
+  httplib::Client raw("127.0.0.1", port_);
+  raw.set_read_timeout(60, 0);
+  raw.set_decompress(false);
+  for (const char* round : {"first (compresses)", "again (kept bytes)"}) {
+    SCOPED_TRACE(round);
+    const auto start = std::chrono::steady_clock::now();
+    auto packed = raw.Get("/api/missions", browser);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(packed);
+    EXPECT_EQ(packed->status, 200);
+    EXPECT_EQ(packed->get_header_value("Content-Encoding"), "br");
+    EXPECT_LT(packed->body.size(), plain->body.size() / 5);
+    EXPECT_LT(ms, 100.0);  // a few milliseconds at quality 5; generous for sanitizer builds
+  }
+  // Decoded, it is the same text.
+  auto decoded = client.Get("/api/missions", browser);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->body, plain->body);
 }
 
 }  // namespace

@@ -133,6 +133,12 @@ TEST_F(ReceiverProgram, Protocol) {
   EXPECT_EQ(child_->wait(), 0);
 }
 
+// The status a poller reads: without TCP_NODELAY each reply's body waited 40 ms for a delayed ACK.
+TEST_F(ReceiverProgram, KeptAliveStatusRepliesGoOutAtOnce) {
+  start();
+  EXPECT_LT(testing::keep_alive_round_trips_ms(port_, "/", 20), 300.0);
+}
+
 TEST_F(ReceiverProgram, UnreadableStateAndRebuild) {
   start();
   ASSERT_EQ(post(R"([{"type":"resource","rid":1,"amount":5}])")->status, 200);

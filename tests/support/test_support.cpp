@@ -2,6 +2,8 @@
 
 #include "platform/net.h"
 
+#include <httplib.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -100,6 +102,19 @@ bool wait_until(const std::function<bool()>& ready, std::chrono::milliseconds ti
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
+}
+
+double keep_alive_round_trips_ms(int port, const std::string& path, int count) {
+  httplib::Client client("127.0.0.1", port);
+  client.set_keep_alive(true);
+  client.set_read_timeout(20, 0);
+  if (!client.Get(path)) return 3.6e6;  // the connection is open before the clock starts
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < count; ++i) {
+    auto res = client.Get(path);
+    if (!res || res->status != 200) return 3.6e6;
+  }
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace quenlow::testing

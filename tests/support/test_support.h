@@ -132,6 +132,10 @@ class Latch {
   int count_;  // guarded by mutex_
 };
 
+// Milliseconds taken by `count` sequential GETs of `path` on one kept-alive connection to 127.0.0.1:port
+// (a failed request counts as an hour, so a broken server never passes a time bound).
+double keep_alive_round_trips_ms(int port, const std::string& path, int count);
+
 // Polls `ready` every few milliseconds until it answers true or the time runs out.
 bool wait_until(const std::function<bool()>& ready,
                 std::chrono::milliseconds timeout = std::chrono::seconds(20));

@@ -189,26 +189,32 @@ TEST(ReceiverMerge, SlimBattle) {
   }
 }
 
-// The piecewise state text must stay byte-for-byte the compact dump through every kind of change.
+// The piecewise state text of the indexed, moving merge must stay byte-for-byte the compact dump of
+// a plainly merged state (copies, linear look-ups) through every kind of change, re-logins included.
 TEST(ReceiverMerge, StateTextMatchesCompactDump) {
   tools::ModSim sim({.seed = 7, .battle_ships = 2});
   Json state = empty_state();
+  Json plain = empty_state();
   StateText text;
   KeyIndex index;
   EXPECT_EQ(text.build(state, nullptr), json::compact(state));
   Json login = sim.login_dump(200);
+  merge(plain, login);
   MergeTrace first;
-  merge(state, login, first, &index);
-  EXPECT_EQ(text.build(state, &first), json::compact(state));
+  merge(state, std::move(login), first, &index);
+  EXPECT_EQ(text.build(state, &first), json::compact(plain));
   for (int i = 0; i < 40; ++i) {
     MergeTrace trace;
-    Json batch = sim.incremental(15);
+    Json batch = i % 10 == 9 ? sim.login_dump(200) : sim.incremental(15);
     if (i % 13 == 0) {
       for (int b = 0; b < 90; ++b) batch.push_back(sim.battlelog());  // run the battle list past its cap
     }
-    merge(state, batch, trace, &index);
-    state["updated_at"] = fmt::format("2026-01-01T00:00:{:02}+00:00", i % 60);
-    ASSERT_EQ(text.build(state, &trace), json::compact(state)) << "batch " << i;
+    merge(plain, batch);
+    merge(state, std::move(batch), trace, &index);
+    const std::string at = fmt::format("2026-01-01T00:00:{:02}+00:00", i % 60);
+    state["updated_at"] = at;
+    plain["updated_at"] = at;
+    ASSERT_EQ(text.build(state, &trace), json::compact(plain)) << "batch " << i;
   }
 }
 

@@ -1,0 +1,87 @@
+#include "lib/bench_http.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace quenlow::tools {
+
+namespace {
+
+// wrk prints latencies as "1.23ms", "456.00us" or "1.02s".
+double to_ms(const std::string& text) {
+  const double value = std::atof(text.c_str());
+  if (text.ends_with("us")) return value / 1000.0;
+  if (text.ends_with("ms")) return value;
+  if (text.ends_with("s")) return value * 1000.0;
+  return value;
+}
+
+}  // namespace
+
+LoadFigures wrk(int port, const std::string& path, int connections, int seconds, const std::filesystem::path& scratch,
+                const std::vector<std::string>& headers) {
+  LoadFigures f;
+  if (std::system("wrk --version >/dev/null 2>&1") == 127 * 256 || !std::filesystem::exists("/usr/bin/wrk")) return f;
+  const auto out = scratch / "wrk.txt";
+  std::string extra;
+  for (const auto& h : headers) extra += fmt::format(" -H '{}'", h);
+  const std::string cmd = fmt::format("wrk -t2 -c{} -d{}s --latency{} 'http://127.0.0.1:{}{}' > '{}' 2>&1", connections,
+                                      seconds, extra, port, path, out.string());
+  if (std::system(cmd.c_str()) != 0) return f;
+  std::ifstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string first, second, third;
+    words >> first >> second >> third;
+    if (first == "Requests/sec:") {
+      f.requests_per_second = std::atof(second.c_str());
+      f.ran = true;
+    }
+    if (first == "99%") f.p99_ms = to_ms(second);
+    if (first == "Non-2xx") f.errors += std::atoll(line.substr(line.rfind(' ') + 1).c_str());  // "...: N"
+    if (first == "Socket" && second == "errors:") {
+      // "Socket errors: connect 0, read 0, write 0, timeout 0"
+      std::string rest;
+      std::getline(words, rest);
+      for (char& c : rest)
+        if (c == ',') c = ' ';
+      std::istringstream parts(third + " " + rest);
+      for (std::string name, n; parts >> name >> n;) f.errors += std::atoll(n.c_str());
+    }
+  }
+  return f;
+}
+
+std::string describe(const LoadFigures& f) {
+  if (!f.ran) return "wrk not run";
+  return fmt::format("{:.0f} req/s, p99 {:.2f} ms{}", f.requests_per_second, f.p99_ms,
+                     f.errors ? fmt::format(", {} errors", f.errors) : "");
+}
+
+std::vector<double> timed_gets(int port, const std::string& path, int count, const httplib::Headers& headers) {
+  httplib::Client client("127.0.0.1", port);
+  client.set_keep_alive(true);
+  client.set_read_timeout(60, 0);
+  client.Get(path, headers);
+  std::vector<double> ms;
+  for (int i = 0; i < count; ++i) {
+    const auto t = std::chrono::steady_clock::now();
+    auto res = client.Get(path, headers);
+    if (!res || res->status != 200) break;
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count());
+  }
+  return ms;
+}
+
+double quantile(std::vector<double> samples, double q) {
+  if (samples.empty()) return 0;
+  std::sort(samples.begin(), samples.end());
+  return samples[std::min(samples.size() - 1, static_cast<size_t>(q * static_cast<double>(samples.size())))];
+}
+
+}  // namespace quenlow::tools
