@@ -165,15 +165,8 @@ class FullScaleMissions : public ::testing::Test {
                   {"other", {{"profile", {{"level", 30}}}}}};
     for (size_t i = 0; i < ids.size() * 2 / 5; ++i) state["records"]["mission"][std::to_string(ids[i])] = {{"mid", ids[i]}};
     testing::write_text(data / "state.json", json::compact(state));
-    fs::create_directories(tmp_->path() / "app" / "dashboard" / "static");
-    port_ = testing::free_port();
-    server_ = new ChildProcess(testing::bin_dir() / "quenlow-dashboard", {},
-                               {{"HOLLIN_DATA", data.string()},
-                                {"HL_APP_DIR", (tmp_->path() / "app").string()},
-                                {"VRK_DASHBOARD_PORT", std::to_string(port_)},
-                                {"HL_NO_WATCHER", "1"}},
-                               tmp_->path());
-    ASSERT_TRUE(testing::wait_until([] { return bool(httplib::Client("127.0.0.1", port_).Get("/api/version")); }));
+    server_ = new testing::RunningDashboard(tmp_->path());
+    port_ = server_->port();
   }
   static void TearDownTestSuite() {
     delete server_;
@@ -181,7 +174,7 @@ class FullScaleMissions : public ::testing::Test {
   }
 
   static inline TempDir* tmp_ = nullptr;
-  static inline ChildProcess* server_ = nullptr;
+  static inline testing::RunningDashboard* server_ = nullptr;
   static inline int port_ = 0;
 };
 
@@ -207,7 +200,10 @@ TEST_F(FullScaleMissions, CompressedListIsQuickAndTheSameJson) {
     EXPECT_EQ(packed->status, 200);
     EXPECT_EQ(packed->get_header_value("Content-Encoding"), "br");
     EXPECT_LT(packed->body.size(), plain->body.size() / 5);
-    EXPECT_LT(ms, 100.0);  // a few milliseconds at quality 5; generous for sanitizer builds
+    // A few milliseconds at quality 5 in a release build; the slowest setting took 1.5 s there and
+    // several times that under the sanitizers. The bound is far from both, so a busy machine can't
+    // fail it; the exact settings are checked by the server wrapper's own test.
+    EXPECT_LT(ms, 750.0);
   }
   // Decoded, it is the same text.
   auto decoded = client.Get("/api/missions", browser);
