@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/catalog.h"
 #include "model/snapshot.h"
 #include "util/json.h"
 
@@ -67,7 +68,11 @@ MemoKey memo_key(const Snapshot& snap, Extras&&... extras) {
 template <typename T = Json>
 class ViewCache {
  public:
-  explicit ViewCache(size_t max_entries = 1) : max_(max_entries == 0 ? 1 : max_entries) {}
+  // Every key holds the catalog's generation, so entries are dead once the catalog is reloaded:
+  // the reload drops them instead of leaving stale results in memory until newer ones push them out.
+  explicit ViewCache(size_t max_entries = 1)
+      : max_(max_entries == 0 ? 1 : max_entries), reload_handle_(register_catalog_memo([this] { clear(); })) {}
+  ~ViewCache() { unregister_catalog_memo(reload_handle_); }
   ViewCache(const ViewCache&) = delete;
   ViewCache& operator=(const ViewCache&) = delete;
 
@@ -108,6 +113,7 @@ class ViewCache {
   }
 
   const size_t max_;
+  const uint64_t reload_handle_;
   mutable std::mutex slot_mutex_;        // guards entries_
   std::recursive_mutex compute_mutex_;   // one compute of this view at a time
   std::vector<std::pair<MemoKey, std::shared_ptr<const T>>> entries_;
