@@ -4,6 +4,7 @@
 
 #include "base/paths.h"
 #include "base/settings.h"
+#include "model/gate_files.h"
 #include "util/files.h"
 
 namespace quenlow::data {
@@ -111,7 +112,8 @@ Snapshot take_snapshot() {
   snap.state = state.json;
   snap.account = process_account_facts(state);
   snap.history = empty_list();
-  snap.gates = empty_list();
+  snap.gates = user_gate_rows();
+  snap.curated_gates = curated_gates();
   snap.prefs = process_view_prefs();
   snap.triggers = storyline_triggers(paths::get().TRIGGERS_FILE);
   snap.key = base_key(*snap.catalog, state.identity, 0);
@@ -126,7 +128,8 @@ Snapshot snapshot_for(std::shared_ptr<const Json> state, std::shared_ptr<const J
   snap.state = std::move(state);
   snap.account = account_facts(*snap.state);
   snap.history = history ? std::move(history) : empty_list();
-  snap.gates = gates ? std::move(gates) : empty_list();
+  snap.gates = gates && gates->is_array() && !gates->empty() ? std::move(gates) : user_gate_rows();
+  snap.curated_gates = curated_gates();
   snap.prefs = process_view_prefs();
   snap.triggers = storyline_triggers(paths::get().TRIGGERS_FILE);
   snap.key = base_key(*snap.catalog, new_identity(), new_identity());

@@ -58,7 +58,8 @@ struct Snapshot {
   std::shared_ptr<const Json> state;             // never null; the empty state when nothing synced
   std::shared_ptr<const AccountFacts> account;   // never null
   std::shared_ptr<const Json> history;           // a list, never null
-  std::shared_ptr<const Json> gates;             // the player's own gates, a list, never null
+  std::shared_ptr<const Json> gates;             // the player's own gate reports (user rows), a list, never null
+  std::shared_ptr<const Json> curated_gates;     // mission_gates.json's entries, a list, never null
   std::shared_ptr<const ViewPrefs> prefs;        // never null
   std::shared_ptr<const Triggers> triggers;      // storyline_triggers.json's entries, never null
   MemoKey key;                                   // without extras
@@ -70,8 +71,8 @@ struct Snapshot {
 // is now (throws when it can't be parsed) and the settings file.
 Snapshot take_snapshot();
 
-// A snapshot of another account over the process's catalog: `history` and `gates` are empty lists
-// when null.
+// A snapshot of another account over the process's catalog: `history` is an empty list when null;
+// without gate rows of its own the account sees those of user_gates.json.
 Snapshot snapshot_for(std::shared_ptr<const Json> state, std::shared_ptr<const Json> history = nullptr,
                       std::shared_ptr<const Json> gates = nullptr);
 

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "model/catalog.h"
-#include "util/files.h"
+#include "util/watched_file.h"
 
 namespace quenlow::data {
 
@@ -53,24 +53,10 @@ Triggers parse_triggers(const Json& file) {
 }
 
 std::shared_ptr<const Triggers> storyline_triggers(const fs::path& file) {
-  static std::mutex mutex;
-  static fs::path last_file;                   // guarded by mutex
-  static files::Stamp last_stamp;              // guarded by mutex
-  static std::shared_ptr<const Triggers> last;  // guarded by mutex
-  const files::Stamp now = files::stamp(file);
-  {
-    std::lock_guard lock(mutex);
-    if (last && last_stamp == now && last_file.native() == file.native()) return last;
-  }
-  Triggers parsed;
-  if (now.exists)
-    if (auto body = files::read(file)) parsed = parse_triggers(json::try_parse(*body));
-  auto value = std::make_shared<const Triggers>(std::move(parsed));
-  std::lock_guard lock(mutex);
-  last = value;
-  last_stamp = now;
-  last_file = file;
-  return value;
+  static files::WatchedFile<Triggers> watched([](const std::optional<std::string>& text) {
+    return text ? parse_triggers(json::try_parse(*text)) : Triggers{};
+  });
+  return watched.get(file);
 }
 
 }  // namespace quenlow::data

@@ -11,9 +11,10 @@
 #include "model/mission_graph.h"
 #include "model/names.h"
 #include "model/tables.h"
-#include "views/missions.h"
 #include "util/text.h"
+#include "views/choices.h"
 #include "views/guide.h"
+#include "views/missions.h"
 #include "views/missions_facts.h"
 #include "views/whats_next.h"
 
@@ -67,8 +68,8 @@ Json _mission_detail(const Snapshot& snap, const Progression& prog, int64_t mid)
   const IdSet& done = snap.account->done;
   const IdSet& active = snap.account->active;
   const bool is_done = done.count(mid) != 0;
-  const GateMap* gates = &prog.gates;
-  const LostMap* lost = &prog.lost;
+  const GateMap* gates = prog.gates.get();
+  const LostMap* lost = prog.lost.get();
 
   // Hidden requirements with `done`.
   Json reqs = Json::array();
@@ -220,7 +221,7 @@ Json _mission_detail(const Snapshot& snap, const Progression& prog, int64_t mid)
   out["warp"] = whole_or_null(warp);
   out["warp_for_completion"] = whole_or_null(wfc);
   out["warp_note"] = note ? Json(*note) : Json(nullptr);
-  out["choice"] = nullptr;  // story choices fill this
+  out["choice"] = choices::mission_choice(snap, mid);
   out["completed"] = is_done;
   out["alt_path"] = alternate.count(mid) != 0;
   out["branch_lost"] = branch_lost;

@@ -127,10 +127,10 @@ Json _mission_list(const Snapshot& snap, const Progression& prog, int64_t green_
   const IdSet& done = snap.account->done;
   const IdSet& active = snap.account->active;
   const IdSet alternate = alternate_storyline_missions(snap.cat(), done, active);
-  const GateMap* gates = &prog.gates;
+  const GateMap* gates = prog.gates.get();
   const PickupMap* pickup_points = prog.pickup_points.get();
-  const IdSet* choices = &prog.choices;
-  const LostMap* lost = &prog.lost;
+  const IdSet* choices = prog.choices.get();
+  const LostMap* lost = prog.lost.get();
   const int64_t green_max = add_clamped(ops, green_offset);
   const int64_t yellow_max = add_clamped(ops, yellow_offset);
 

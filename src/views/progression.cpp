@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "views/choices.h"
+#include "views/gates.h"
 #include "views/missions_facts.h"
 
 namespace quenlow::data {
@@ -29,6 +31,9 @@ bool gate_met(const Json& gate, const IdSet& done) {
 Progression progression(const Snapshot& snap) {
   Progression prog;
   prog.pickup_points = pickup_points(snap.cat());
+  prog.gates = gates::gates(snap);
+  prog.choices = choices::choice_ids(snap.cat());
+  prog.lost = choices::lost_by_choice(snap);
   return prog;
 }
 

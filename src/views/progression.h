@@ -23,10 +23,10 @@ using GateMap = std::unordered_map<int64_t, Json>;
 using LostMap = std::unordered_map<int64_t, Json>;
 
 struct Progression {
-  GateMap gates;             // hidden mission gates
+  std::shared_ptr<const GateMap> gates = std::make_shared<const GateMap>();                // hidden mission gates
   std::shared_ptr<const PickupMap> pickup_points = std::make_shared<const PickupMap>();  // planet-level pickup points
-  IdSet choices;             // missions that end in a story choice
-  LostMap lost;              // missions closed by choices already made
+  std::shared_ptr<const IdSet> choices = std::make_shared<const IdSet>();                 // missions that end in a story choice
+  std::shared_ptr<const LostMap> lost = std::make_shared<const LostMap>();                // missions closed by choices already made
   std::unordered_map<int64_t, std::string> reach_tips;  // warp needed -> how ships reach such mining spots
   std::optional<LongestRange> longest_range;             // the player's longest-range ship
 };

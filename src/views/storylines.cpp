@@ -121,7 +121,7 @@ Json mission_chain(const Snapshot& snap, const Progression& prog, int64_t mid) {
   auto status = [&](int64_t id) -> const char* {
     if (done.count(id)) return "completed";
     if (active.count(id)) return "active";
-    if (auto g = prog.gates.find(id); g != prog.gates.end() && !gate_met(g->second, done)) return "locked";
+    if (auto g = prog.gates->find(id); g != prog.gates->end() && !gate_met(g->second, done)) return "locked";
     const auto& parents = cat.parents_of(id);
     if (std::any_of(parents.begin(), parents.end(), [&](int64_t p) { return done.count(p) != 0; })) return "available";
     const MissionFacts* f = facts->find(id);

@@ -15,6 +15,7 @@
 #include "model/tables.h"
 #include "util/numbers.h"
 #include "util/text.h"
+#include "views/choices.h"
 #include "views/guide.h"
 #include "views/missions.h"
 #include "views/missions_facts.h"
@@ -104,8 +105,10 @@ const std::string& name_of(const Json& item) { return item["name"].get_ref<const
 
 WhatsNextInputs whats_next_inputs(const Snapshot& snap) {
   WhatsNextInputs in;
-  // The Holodeck cards, the wallet, the completion tracker's waiting missions and the story choice
-  // briefs are filled here by their features; until then they stay empty.
+  // The Holodeck cards, the wallet and the completion tracker's waiting missions are filled here by
+  // their features; until then they stay empty.
+  for (int64_t mid : *choices::choice_ids(snap.cat()))
+    if (Json brief = choices::choice_brief(snap, mid); !brief.is_null()) in.choice_briefs.emplace(mid, std::move(brief));
   try {
     in.goal = guide::ops_goal(snap);
   } catch (const std::exception&) {

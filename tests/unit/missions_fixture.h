@@ -136,9 +136,9 @@ class MissionWorld {
 // Progression with the given gates (mission id -> entries), missions lost by choices and choice points.
 inline data::Progression progression_with(data::GateMap gates, data::LostMap lost = {}, data::IdSet choices = {}) {
   data::Progression p;
-  p.gates = std::move(gates);
-  p.lost = std::move(lost);
-  p.choices = std::move(choices);
+  p.gates = std::make_shared<const data::GateMap>(std::move(gates));
+  p.lost = std::make_shared<const data::LostMap>(std::move(lost));
+  p.choices = std::make_shared<const data::IdSet>(std::move(choices));
   return p;
 }
 

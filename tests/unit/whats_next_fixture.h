@@ -142,10 +142,10 @@ class StoryWorld {
     write_text(dirs.paths().TRIGGERS_FILE, text + std::string(++writes_, ' '));
   }
 
-  // The progression as the routes compute it, with optional extra gates.
+  // The progression as the routes compute it, with the given gates in place of the account's.
   data::Progression prog(data::GateMap gates = {}) const {
     data::Progression p = data::progression(data::take_snapshot());
-    p.gates = std::move(gates);
+    p.gates = std::make_shared<const data::GateMap>(std::move(gates));
     return p;
   }
   Json next(int64_t yellow = 3, data::WhatsNextInputs in = {}, std::optional<double> best_warp = std::nullopt) const {
