@@ -12,10 +12,33 @@
 #include "base/settings.h"
 #include "lib/catalog_gen.h"
 #include "lib/modsim.h"
+#include "model/gate_files.h"
+#include "model/names.h"
+#include "model/snapshot.h"
 #include "receiver/state_store.h"
 #include "util/clock.h"
+#include "views/gates.h"
 
 using namespace quenlow;
+
+namespace {
+
+// One hidden gate "reported" by the sample player, so every source of gates shows on the demo. The
+// names are those of the default sample catalog; another seed has other names and gets no report.
+void report_sample_gate() {
+  const data::Snapshot snap = data::take_snapshot();
+  for (const Json& m : snap.cat().missions) {
+    const auto id = data::as_int(json::field(m, "id"));
+    if (!id || data::mission_name(snap.cat(), *id) != "The Frozen Reckoning") continue;
+    const Json answer = data::edit_user_gates([&](const Json& rows, const gates::Store& store) {
+      return gates::report(snap, rows, *id, "Bright Veil", false, clock::unix_now(), store);
+    });
+    if (answer.value("ok", false)) fmt::print("Reported a sample hidden gate: The Frozen Reckoning needs Bright Veil\n");
+    return;
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   tools::CatalogGenOptions catalog_options;
@@ -50,6 +73,7 @@ int main(int argc, char** argv) {
       receiver::ingest(sim.login_dump(5000), "/", nullptr, clock::iso_utc_now());
       for (int i = 0; i < batches; ++i) receiver::ingest(sim.incremental(20), "/", nullptr, clock::iso_utc_now());
     }
+    if (!std::filesystem::exists(data::user_gates_file())) report_sample_gate();
     fmt::print("Token for the mod: {}\n", settings::sync_token());
   } catch (const std::exception& e) {
     fmt::print(stderr, "Couldn't seed the demo data folder: {}\n", e.what());

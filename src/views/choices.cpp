@@ -106,10 +106,14 @@ std::shared_ptr<const GateIndex> gate_index(const data::Snapshot& snap) {
   return last;
 }
 
-IdSet closes_with(const Catalog& cat, const GateIndex& index, const IdSet& seeds) {
-  IdSet lost = seeds;
+// `kept` never gets lost and so never passes the loss on: what the picked option reaches and what the
+// account already has stay open, and a mission gated on one of them keeps its way in.
+IdSet closes_with(const Catalog& cat, const GateIndex& index, const IdSet& seeds, const IdSet& kept = {}) {
+  IdSet lost;
+  for (int64_t s : seeds)
+    if (!kept.count(s)) lost.insert(s);
   const auto gone = [&](int64_t mid) {
-    if (lost.count(mid)) return false;
+    if (lost.count(mid) || kept.count(mid)) return false;
     const auto& parents = cat.parents_of(mid);
     if (!parents.empty() && std::all_of(parents.begin(), parents.end(), [&](int64_t p) { return lost.count(p) != 0; }))
       return true;
@@ -128,7 +132,7 @@ IdSet closes_with(const Catalog& cat, const GateIndex& index, const IdSet& seeds
     return std::any_of(all_lost.begin(), all_lost.end(), [](const auto& g) { return g.second; });
   };
   // Only a mission that just got lost can tip the missions it unlocks or gates.
-  std::deque<int64_t> queue(seeds.begin(), seeds.end());
+  std::deque<int64_t> queue(lost.begin(), lost.end());
   while (!queue.empty()) {
     const int64_t m = queue.front();
     queue.pop_front();
@@ -157,7 +161,7 @@ Json option_summary(const Catalog& cat, const GateIndex& index, const std::vecto
     if (o != option) others.insert(o);
   const IdSet reach = reachable(cat, option);
   std::vector<std::tuple<int64_t, std::string>> closed;
-  for (int64_t m : closes_with(cat, index, others))
+  for (int64_t m : closes_with(cat, index, others, reach))
     if (!reach.count(m)) closed.emplace_back(recommended_level(cat, m), data::mission_name(cat, m));
   std::sort(closed.begin(), closed.end());
   std::set<std::string> seen;
@@ -296,11 +300,13 @@ std::shared_ptr<const data::LostMap> lost_by_choice(const data::Snapshot& snap) 
 
   data::LostMap lost;
   for (const Made& m : made) {
-    const IdSet reach = reachable(cat, m.picked);
+    IdSet kept = reachable(cat, m.picked);
+    kept.insert(done.begin(), done.end());
+    kept.insert(active.begin(), active.end());
     const IdSet others(m.others.begin(), m.others.end());
     std::vector<int64_t> closed;
-    for (int64_t x : closes_with(cat, *index, others))
-      if (!reach.count(x) && !mine(x)) closed.push_back(x);
+    for (int64_t x : closes_with(cat, *index, others, kept))
+      if (!kept.count(x)) closed.push_back(x);
     std::sort(closed.begin(), closed.end());
     for (int64_t x : closed) lost.try_emplace(x, Json{{"in", m.choice}, {"picked", m.picked}});
   }

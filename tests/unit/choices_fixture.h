@@ -7,6 +7,7 @@
 //   8 "Shared Road"    parents 2 and 9 ("Open Road", picked up in 10, no parents)
 //   10 "Karvan Outpost" pickup 10, no parents; curated gate: requires "Join the Karvan"
 //   6 also carries a curated gate on "Join the Karvan" while the Federation side reaches it
+//   14 "Federation Memorial" pickup 10, no parents; curated gate: requires "Federation Finale"
 //   20 "Twins": unlocks two automatic follow-ups both named "Twin" (21, 22), branching: no choice
 //   23 "Straight": unlocks 24 "Left", 25 "Right" but no branching step: no choice
 //   26 "Lonely": unlocks 27 "Auto" and 28 "Offered" (picked up in 11), branching: one option only
@@ -54,6 +55,7 @@ class ChoiceWorld {
         {9, "Open Road", 5, {10}, {8}},
         {10, "Karvan Outpost", 13, {10}},
         {12, "Karvan Story", 13, {10}},
+        {14, "Federation Memorial", 16, {10}},
         {20, "Twins", 5, {10}, {21, 22}, nullptr, true},
         {21, "Twin", 6},
         {22, "Twin", 6},
@@ -112,6 +114,7 @@ class ChoiceWorld {
     write_curated(Json::array({
         Json{{"mission", "Karvan Outpost"}, {"requires", "join the karvan "}},
         Json{{"mission", "Federation Finale"}, {"requires", "Join the Karvan"}, {"note", "Seen in the game"}},
+        Json{{"mission", "Federation Memorial"}, {"requires", "Federation Finale"}},
     }));
     write_state({}, {});
   }

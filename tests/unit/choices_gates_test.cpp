@@ -39,8 +39,8 @@ TEST_F(StoryChoices, ClosingFollowsParentsAndGates) {
   const auto snap = data::take_snapshot();
   const auto gate_map = gates::gates(snap);
   // 7 and 8 keep an open parent; 10 and 6 lose their gate's only requirement.
-  EXPECT_EQ(sorted(choices::closes(snap.cat(), *gate_map, {3})), (std::set<int64_t>{3, 5, 6, 10, 12}));
-  EXPECT_EQ(sorted(choices::closes(snap.cat(), *gate_map, {2})), (std::set<int64_t>{2, 4, 6}));
+  EXPECT_EQ(sorted(choices::closes(snap.cat(), *gate_map, {3})), (std::set<int64_t>{3, 5, 6, 10, 12, 14}));
+  EXPECT_EQ(sorted(choices::closes(snap.cat(), *gate_map, {2})), (std::set<int64_t>{2, 4, 6, 14}));
   EXPECT_EQ(sorted(choices::closes(snap.cat(), {}, {3})), (std::set<int64_t>{3, 5, 12}));
 }
 
@@ -59,13 +59,13 @@ TEST_F(StoryChoices, WarningBeforeTheChoice) {
   // Two lost copies named "Karvan Story" count once; the finale the Federation side reaches is not
   // closed by it even though its gate names the Karvan side.
   EXPECT_EQ(fed["closes"], (Json{{"count", 3}, {"examples", {"Join the Karvan", "Karvan Story", "Karvan Outpost"}}}));
-  EXPECT_EQ(warning["options"][1]["closes"]["count"], 3);
+  EXPECT_EQ(warning["options"][1]["closes"]["count"], 4);
 
   const Json brief = choices::choice_brief(data::take_snapshot(), 1);
   EXPECT_EQ(brief, (Json{{"faction_choice", true},
                          {"options",
                           {{{"name", "Join the Federation"}, {"faction", "Federation"}, {"closes", 3}},
-                           {{"name", "Join the Karvan"}, {"faction", "Karvan"}, {"closes", 3}}}}}));
+                           {{"name", "Join the Karvan"}, {"faction", "Karvan"}, {"closes", 4}}}}}));
   // One faction among the options is not a faction choice.
   EXPECT_EQ(choices::mission_choice(data::take_snapshot(), 30)["faction_choice"], false);
   EXPECT_TRUE(choices::mission_choice(data::take_snapshot(), 20).is_null());
@@ -99,6 +99,7 @@ TEST_F(StoryChoices, PickedOptionAndMadeChoice) {
 TEST_F(StoryChoices, LostByChoicesMade) {
   world.write_state({1, 2, 4}, {});
   const auto lost = choices::lost_by_choice(data::take_snapshot());
+  // 14 waits on the finale the Federation side still reaches: closing stops at what stays open.
   EXPECT_EQ(keys(*lost), (std::set<int64_t>{3, 5, 10, 12}));
   EXPECT_EQ(lost->at(10), (Json{{"in", 1}, {"picked", 2}}));
 
@@ -108,9 +109,12 @@ TEST_F(StoryChoices, LostByChoicesMade) {
   // A mission of the account is never lost; the result is reused while the made choices stay.
   world.write_state({1, 3, 12}, {});
   const auto karvan = choices::lost_by_choice(data::take_snapshot());
-  EXPECT_EQ(keys(*karvan), (std::set<int64_t>{2, 4, 6}));
+  EXPECT_EQ(keys(*karvan), (std::set<int64_t>{2, 4, 6, 14}));
   world.write_state({1, 3, 12, 9}, {});
   EXPECT_EQ(choices::lost_by_choice(data::take_snapshot()), karvan);
+  // An account that has both sides (as a resynced or odd account can) loses neither.
+  world.write_state({1, 2, 3}, {});
+  EXPECT_TRUE(choices::lost_by_choice(data::take_snapshot())->empty());
 }
 
 TEST_F(StoryChoices, MissionListAndDetailShowTheChoice) {
@@ -141,7 +145,7 @@ TEST_F(StoryChoices, MissionListAndDetailShowTheChoice) {
 
 TEST_F(StoryChoices, GatesFromTheCatalogAndTheCuratedFile) {
   const auto map = gates::gates(data::take_snapshot());
-  ASSERT_EQ(map->size(), 3u);
+  ASSERT_EQ(map->size(), 4u);
   EXPECT_EQ(map->at(43), Json::array({{{"id", 41},
                                        {"name", "Side A"},
                                        {"source", "inferred"},
@@ -219,8 +223,8 @@ TEST_F(StoryChoices, ReportRefusals) {
   EXPECT_FALSE(none.stored);
   // An empty name suggests the first names in alphabetical order.
   EXPECT_EQ(report(Json::array(), 46, "", false).answer["suggestions"],
-            Json::array({"Auto", "Crossroads", "Deep Survey", "Errand Giver", "Federation Finale", "Federation Story",
-                         "Join the Federation", "Join the Karvan"}));
+            Json::array({"Auto", "Crossroads", "Deep Survey", "Errand Giver", "Federation Finale", "Federation Memorial",
+                         "Federation Story", "Join the Federation"}));
   const auto unknown = report(Json::array(), 999, "Crossroads", false);
   EXPECT_EQ(unknown.answer, (Json{{"ok", false}, {"error", "Unknown mission."}}));
   EXPECT_FALSE(unknown.stored);
