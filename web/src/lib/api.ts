@@ -8,6 +8,8 @@ export interface ApiError {
   code: string;
   /** A sentence for the player. */
   message: string;
+  /** The refusal's own JSON body, when it sent one (a form's error and suggestions). */
+  body?: unknown;
 }
 
 export type ApiResult<T> = { ok: true; data: T } | { ok: false; error: ApiError };
@@ -72,7 +74,7 @@ export async function request<T>(path: string, options: RequestOptions = {}): Pr
         body && typeof body === 'object' && typeof (body as { error?: unknown }).error === 'string'
           ? (body as { error: string }).error
           : `http_${res.status}`;
-      return { ok: false, error: apiError(res.status, code) };
+      return { ok: false, error: { ...apiError(res.status, code), body } };
     }
     if (body === undefined) return { ok: false, error: apiError(res.status, 'bad_json', 'The app sent an answer the page could not read.') };
     return { ok: true, data: body as T };

@@ -7,6 +7,7 @@ import { useGuide } from '../guide/context';
 import { formatNumber, formatShort } from '../../lib/format';
 import { ownLineTone, stepResource } from '../guide/tips';
 import { useApi } from '../../lib/hooks';
+import { ChoiceSection, ClosedNote, closedByChoice, RequirementsSection, useChoiceWarnings } from './story';
 import type { MissionDetail, MissionLink, MissionStep, SystemLabel } from './types';
 
 const OWN_GLYPH = { green: '✓', yellow: '◐', info: '•' } as const;
@@ -96,8 +97,24 @@ function stateBadge(d: MissionDetail) {
   return null;
 }
 
-export function MissionPanel({ id, onOpen, onClose }: { id: number; onOpen: (id: number) => void; onClose: () => void }) {
+export function MissionPanel({
+  id,
+  onOpen,
+  onClose,
+  onChanged,
+}: {
+  id: number;
+  onOpen: (id: number) => void;
+  onClose: () => void;
+  /** The player changed what the lists show (a reported or removed requirement). */
+  onChanged?: () => void;
+}) {
   const { data, error, reload } = useApi<MissionDetail>(`/api/mission/${id}`);
+  const warn = useChoiceWarnings();
+  const changed = () => {
+    reload();
+    onChanged?.();
+  };
   const d = data && data.id === id ? data : null;
   return (
     <DetailPanel
@@ -116,44 +133,20 @@ export function MissionPanel({ id, onOpen, onClose }: { id: number; onOpen: (id:
             {d.choice ? <Badge status="info">Story choice</Badge> : null}
           </div>
 
-          <section class="ms-section">
-            <h3>How to start</h3>
-            <p class="ms-start" data-testid="mission-start">{d.start}</p>
-            {d.pickup.length ? (
-              <p class="muted">Pickup: {d.pickup.map(systemText).join(', ')}</p>
-            ) : null}
-            {d.first_destination ? <p class="muted">First destination: {systemText(d.first_destination)}</p> : null}
-          </section>
-
-          {d.requires.length ? (
+          {closedByChoice(d) ? (
+            <ClosedNote d={d} />
+          ) : (
             <section class="ms-section">
-              <h3>Requires</h3>
-              <ul class="ms-links">
-                {d.requires.map((r) => (
-                  <li key={`${r.id}-${r.system ?? ''}`}>
-                    <MissionButton link={r} onOpen={onOpen} />
-                    {r.note ? <span class="muted"> — {r.note}</span> : null}
-                  </li>
-                ))}
-              </ul>
+              <h3>How to start</h3>
+              <p class="ms-start" data-testid="mission-start">{d.start}</p>
+              {d.pickup.length ? (
+                <p class="muted">Pickup: {d.pickup.map(systemText).join(', ')}</p>
+              ) : null}
+              {d.first_destination ? <p class="muted">First destination: {systemText(d.first_destination)}</p> : null}
             </section>
-          ) : null}
+          )}
 
-          {d.choice ? (
-            <section class="ms-section">
-              <h3>{d.choice.made ? 'Story choice (made)' : 'Story choice ahead'}</h3>
-              <ul class="ms-links">
-                {d.choice.options.map((o) => (
-                  <li key={o.id}>
-                    <MissionButton link={o} onOpen={onOpen} />
-                    {o.faction ? <span class="muted"> ({o.faction})</span> : null}
-                    {o.picked ? <strong> — your pick</strong> : null}
-                    {o.closes && o.closes.count ? <span class="muted"> closes {o.closes.count}</span> : null}
-                  </li>
-                ))}
-              </ul>
-            </section>
-          ) : null}
+          <ChoiceSection d={d} warn={warn} onOpen={onOpen} />
 
           <section class="ms-section">
             <h3>Steps</h3>
@@ -177,6 +170,7 @@ export function MissionPanel({ id, onOpen, onClose }: { id: number; onOpen: (id:
           </section>
 
           <LinkList title="Unlocked by" links={d.parents} onOpen={onOpen} empty="No earlier mission unlocks it." />
+          <RequirementsSection d={d} onOpen={onOpen} onChanged={changed} />
           <LinkList title="Unlocks" links={d.unlocks} onOpen={onOpen} empty="It unlocks no other mission." />
 
           {d.chain.items.length > 1 ? (

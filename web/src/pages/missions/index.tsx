@@ -1,11 +1,11 @@
 // The Missions page. It opens on What's next (what to do now); "All missions" is every mission with its
 // status and colour, filters and a search as you type. Either opens a mission's detail in the side panel.
-import { useCallback, useMemo, useState } from 'preact/hooks';
+import { useCallback, useContext, useMemo, useState } from 'preact/hooks';
 import { Badge } from '../../components/badge';
 import { ErrorState, Skeleton } from '../../components/states';
 import { Table, type Column } from '../../components/table';
 import { formatNumber } from '../../lib/format';
-import { useApi } from '../../lib/hooks';
+import { SyncContext, useApi } from '../../lib/hooks';
 import { MissionPanel } from './detail';
 import { WhatsNextView } from './whats-next';
 import {
@@ -89,8 +89,13 @@ export function MissionsPage({ section }: { section: string | null }) {
   };
   const open = useCallback((id: number) => setSelected(id), []);
   const close = useCallback(() => setSelected(null), []);
+  // A report or removal in the panel changes statuses: the lists fetch again, keeping what they show.
+  const sync = useContext(SyncContext);
+  const [edits, setEdits] = useState(0);
+  const changed = useCallback(() => setEdits((n) => n + 1), []);
   const all = section === 'all';
   return (
+    <SyncContext.Provider value={{ ...sync, refreshKey: sync.refreshKey * 1000 + edits }}>
     <div class="missions-page">
       <nav class="ms-views" aria-label="Missions views">
         <a href="#/missions" class={`ms-view${all ? '' : ' is-on'}`} aria-current={all ? undefined : 'page'}>
@@ -105,8 +110,9 @@ export function MissionsPage({ section }: { section: string | null }) {
       ) : (
         <WhatsNextView yellow={offsets.yellow} onYellow={(raw) => setOffset('yellow', raw)} onOpen={open} />
       )}
-      {selected !== null ? <MissionPanel id={selected} onOpen={open} onClose={close} /> : null}
+      {selected !== null ? <MissionPanel id={selected} onOpen={open} onClose={close} onChanged={changed} /> : null}
     </div>
+    </SyncContext.Provider>
   );
 }
 

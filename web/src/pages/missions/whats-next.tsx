@@ -6,6 +6,7 @@ import { Badge } from '../../components/badge';
 import { ErrorState, Skeleton } from '../../components/states';
 import { formatNumber } from '../../lib/format';
 import { useApi } from '../../lib/hooks';
+import { ChoiceBriefLine, useChoiceWarnings } from './story';
 import { badgeFor, type WhatsNext, type WhatsNextItem } from './types';
 
 /** How many items a list shows before "Show all". */
@@ -13,7 +14,7 @@ const FIRST = 5;
 
 const plural = (n: number, one: string, many: string) => `${formatNumber(n)} ${n === 1 ? one : many}`;
 
-function Item({ item, onOpen }: { item: WhatsNextItem; onOpen: (id: number) => void }) {
+function Item({ item, warn, onOpen }: { item: WhatsNextItem; warn: boolean; onOpen: (id: number) => void }) {
   return (
     <li class="wn-item" data-wn-item={item.id}>
       <div class="wn-head">
@@ -48,6 +49,7 @@ function Item({ item, onOpen }: { item: WhatsNextItem; onOpen: (id: number) => v
         </p>
       ) : null}
       {item.warp_note ? <p class="ms-note wn-line">{item.warp_note}</p> : null}
+      {warn ? <ChoiceBriefLine brief={item.choice_brief} /> : null}
     </li>
   );
 }
@@ -58,8 +60,10 @@ function Section({
   hint,
   items,
   empty,
+  warn,
   onOpen,
 }: {
+  warn: boolean;
   id: string;
   title: string;
   hint: string;
@@ -79,7 +83,7 @@ function Section({
       {items.length ? (
         <ul class="wn-list">
           {shown.map((item) => (
-            <Item key={item.id} item={item} onOpen={onOpen} />
+            <Item key={item.id} item={item} warn={warn} onOpen={onOpen} />
           ))}
         </ul>
       ) : (
@@ -128,6 +132,7 @@ export function WhatsNextView({
   onOpen: (id: number) => void;
 }) {
   const { data, error, loading, reload } = useApi<WhatsNext>(`/api/whats_next?yellow=${yellow}`);
+  const warn = useChoiceWarnings();
   if (loading && !data) return <Skeleton rows={8} />;
   if (error && !data) return <ErrorState error={error} onRetry={reload} />;
   if (!data) return null;
@@ -165,18 +170,19 @@ export function WhatsNextView({
 
       <div class="wn-columns">
         <div class="wn-main">
-          <Section id="missed" title="Do now" hint="Ready to accept: at your Ops level or just above it." items={d.missed} empty="Nothing you can accept right now is within your level band." onOpen={onOpen} />
-          <Section id="current" title="In progress" hint="Already in your mission log." items={d.current} empty="Your mission log is empty." onOpen={onOpen} />
-          <Section id="stretch" title="Stretch" hint="Within reach and ready to accept, but above your level band." items={d.stretch} empty={null} onOpen={onOpen} />
+          <Section id="missed" title="Do now" hint="Ready to accept: at your Ops level or just above it." items={d.missed} empty="Nothing you can accept right now is within your level band." warn={warn} onOpen={onOpen} />
+          <Section id="current" title="In progress" hint="Already in your mission log." items={d.current} empty="Your mission log is empty." warn={warn} onOpen={onOpen} />
+          <Section id="stretch" title="Stretch" hint="Within reach and ready to accept, but above your level band." items={d.stretch} empty={null} warn={warn} onOpen={onOpen} />
         </div>
         <div class="wn-side">
-          <Section id="upcoming" title="Opens soon" hint="Within your level band, but not something you can do yet." items={d.upcoming} empty="Nothing waits within your level band." onOpen={onOpen} />
+          <Section id="upcoming" title="Opens soon" hint="Within your level band, but not something you can do yet." items={d.upcoming} empty="Nothing waits within your level band." warn={warn} onOpen={onOpen} />
           <Section
             id="holodeck"
             title="Claim in the Holodeck"
             hint={d.holodeck_wallet ? `You hold ${d.holodeck_wallet}.` : 'Older story arcs you can claim in the game’s Holodeck.'}
             items={d.holodeck}
             empty={null}
+            warn={warn}
             onOpen={onOpen}
           />
           {d.goal && d.goal.short.length ? (
