@@ -27,17 +27,27 @@ using namespace std::chrono_literals;
 class CapturedLog {
  public:
   CapturedLog() : previous_(spdlog::default_logger()) {
-    spdlog::set_default_logger(
-        logging::make_logger("captured", std::make_shared<spdlog::sinks::ostream_sink_mt>(out_)));
+    logger_ = logging::make_logger("captured", std::make_shared<spdlog::sinks::ostream_sink_mt>(*out_));
+    spdlog::set_default_logger(logger_);
   }
-  ~CapturedLog() { spdlog::set_default_logger(previous_); }
+  ~CapturedLog() {
+    spdlog::set_default_logger(previous_);
+    // A detached thread may still be inside a call on this logger (it flushes after writing what the
+    // test waited for): the logger and its stream stay alive until the process ends.
+    static std::mutex mutex;
+    static std::vector<std::shared_ptr<void>> retired;  // guarded by mutex
+    std::lock_guard lock(mutex);
+    retired.push_back(logger_);
+    retired.push_back(out_);
+  }
   std::string text() {
     spdlog::default_logger()->flush();
-    return out_.str();
+    return out_->str();
   }
 
  private:
-  std::ostringstream out_;
+  std::shared_ptr<std::ostringstream> out_ = std::make_shared<std::ostringstream>();
+  std::shared_ptr<spdlog::logger> logger_;
   std::shared_ptr<spdlog::logger> previous_;
 };
 
@@ -329,39 +339,55 @@ TEST(LauncherCrash, UnhandledMessages) {
     EXPECT_EQ(crash::unhandled_message(c.thread, c.main, "std::runtime_error: boom"), c.text);
 }
 
+// Set when the thread that made it ends, after everything the thread's wrapper does last.
+struct ThreadEnd {
+  std::shared_ptr<std::atomic<bool>> ended;
+  ~ThreadEnd() {
+    if (ended) *ended = true;
+  }
+};
+
 TEST(LauncherCrash, SpawnedThreadErrorsAreLoggedAtCritical) {
   CapturedLog log;
-  std::atomic<bool> done{false};
-  crash::spawn("connect code", [&] {
-    struct Done {
-      std::atomic<bool>& d;
-      ~Done() { d = true; }
-    } mark{done};
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  crash::spawn("connect code", [ended] {
+#ifndef _WIN32  // the Windows toolchain frees thread_local storage before running its destructors
+    thread_local ThreadEnd end;
+    end.ended = ended;
+#endif
     throw std::out_of_range("no such code");
   });
   ASSERT_TRUE(testing::wait_until([&] {
     return log.text().find("Unhandled error in thread connect code: std::out_of_range: no such code") !=
            std::string::npos;
   }));
+#ifndef _WIN32
+  // The wrapper still flushes the log after the line appears; the test ends after the thread does.
+  ASSERT_TRUE(testing::wait_until([&] { return ended->load(); }));
+#endif
 }
 
 TEST(LauncherCrash, ThreadStacksNameEveryThread) {
-  std::mutex m;
-  std::condition_variable cv;
-  bool release = false;
-  std::atomic<bool> parked{false};
-  crash::spawn("stack probe thread", [&] {
-    std::unique_lock lock(m);
-    parked = true;
-    cv.wait(lock, [&] { return release; });
+  // Shared with the probe thread, which may still be waking up when the test has ended.
+  struct Gate {
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false;
+    std::atomic<bool> parked{false};
+  };
+  auto gate = std::make_shared<Gate>();
+  crash::spawn("stack probe thread", [gate] {
+    std::unique_lock lock(gate->m);
+    gate->parked = true;
+    gate->cv.wait(lock, [&] { return gate->release; });
   });
-  ASSERT_TRUE(testing::wait_until([&] { return parked.load(); }));
+  ASSERT_TRUE(testing::wait_until([&] { return gate->parked.load(); }));
   const std::string text = crash::thread_stacks(5);
   {
-    std::lock_guard lock(m);
-    release = true;
+    std::lock_guard lock(gate->m);
+    gate->release = true;
   }
-  cv.notify_all();
+  gate->cv.notify_all();
   const auto at = text.find("--- stack probe thread\n");
   ASSERT_NE(at, std::string::npos) << text;
   // The block has frames, at most five of them.
