@@ -1,5 +1,6 @@
 // The Station tab on the demo account: the answer first, buildings grouped by state with their
 // requirements and costs, the filter, "Where to get it", and the Ops path planner up to any level.
+// Seed 3's account is at Operations 22 of the small catalog's 30 levels, so there is a path to plan.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { test } from 'node:test';
@@ -7,7 +8,7 @@ import { appAndBrowser, binPath, expectAccessible, open, snap } from './harness.
 
 const session = appAndBrowser({
   seed: (dataDir) => {
-    execFileSync(binPath('quenlow-demo-seed'), ['--scale', 'small'], { env: { ...process.env, HOLLIN_DATA: dataDir }, stdio: 'ignore' });
+    execFileSync(binPath('quenlow-demo-seed'), ['--scale', 'small', '--seed', '3'], { env: { ...process.env, HOLLIN_DATA: dataDir }, stdio: 'ignore' });
   },
 });
 
@@ -40,23 +41,6 @@ test('the Station tab answers how many upgrades are ready, then lists every buil
   await page.getByLabel('Filter buildings').fill('zzzz-nothing');
   await page.getByText('Nothing matches').waitFor();
   await page.getByLabel('Filter buildings').fill('');
-  assert.deepEqual(errors, []);
-});
-
-test('a short cost opens where to get it', async () => {
-  const { page, errors } = session.browser;
-  const view = await api('api/station');
-  const row = view.buildings.find((b) => b.state === 'needs_resources');
-  assert.ok(row, 'the demo account has an upgrade short of resources');
-  const cost = row.next.costs.find((c) => c.have < c.need);
-  await open(page, `${session.app.url}#/station`);
-  await page.getByTestId('station-answer').waitFor();
-  await page.locator(`[data-building="${row.id}"] [data-where="${cost.id}"]`).click();
-  const dialog = page.getByTestId('guide-dialog');
-  await dialog.waitFor();
-  await dialog.getByText(cost.name).first().waitFor();
-  await page.keyboard.press('Escape');
-  await dialog.waitFor({ state: 'detached' });
   assert.deepEqual(errors, []);
 });
 
@@ -99,6 +83,15 @@ test('the Ops path planner plans the next level by default and reaches any level
   }
   // Every step in order, the Operations upgrade last.
   assert.equal(await page.locator('table[aria-label="Ops path steps"]').getAttribute('aria-rowcount'), String(far.steps.length + 1));
+  // A short total opens where to get it.
+  const short = far.total_costs.find((c) => c.have < c.need);
+  assert.ok(short, 'the whole path needs more than the account has');
+  await page.locator(`[data-total="${short.id}"] [data-where]`).click();
+  const dialog = page.getByTestId('guide-dialog');
+  await dialog.waitFor();
+  await dialog.getByText(short.name).first().waitFor();
+  await page.keyboard.press('Escape');
+  await dialog.waitFor({ state: 'detached' });
   await snap(page, 'station-ops-path');
   await expectAccessible(page, 'station-ops-path');
   assert.deepEqual(errors, []);

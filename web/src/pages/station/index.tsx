@@ -78,8 +78,8 @@ function Buildings({ data, receivedAt }: { data: StationView; receivedAt: number
         <h2 data-testid="station-answer">{answer(data)}</h2>
         <p class="muted">
           Ops {data.ops} · {plural(n('upgrading'), 'upgrading', 'upgrading')} · {plural(n('needs_resources'), 'short of resources', 'short of resources')} ·{' '}
-          {plural(onPath, 'building', 'buildings')} on the way to Ops {data.ops + 1} ·{' '}
-          <a href="#/station/path">Plan the Ops path</a>
+          {onPath ? `${plural(onPath, 'building', 'buildings')} to upgrade on the way to Ops ${data.ops + 1}` : `Ops ${data.ops + 1} needs no other upgrade first`} ·{' '}
+          <a class="st-inline-link" href="#/station/path">Plan the Ops path</a>
         </p>
       </header>
       <div class="st-toolbar">
@@ -160,7 +160,7 @@ function BuildingItem({ b, receivedAt }: { b: BuildingRow; receivedAt: number })
         {b.upgrading_left !== undefined ? <Countdown seconds={b.upgrading_left} receivedAt={receivedAt} /> : null}
         {next && next.seconds !== null ? (
           <span class="st-time muted num" title="Build time of the next level">
-            ⏱ {formatDuration(next.seconds)}
+            build {formatDuration(next.seconds)}
           </span>
         ) : null}
       </div>

@@ -25,38 +25,42 @@ export function RequirementChip({ r }: { r: Requirement }) {
 }
 
 export function CostLine({ c }: { c: Cost }) {
-  const guide = useGuide();
   const short = c.have < c.need;
   return (
     <li class={`st-cost${short ? ' is-short' : ''}`} data-cost={c.id}>
       <span class="st-cost-name">{c.name}</span>{' '}
-      <span class="num" title={`${formatNumber(c.have)} of ${formatNumber(c.need)}`}>
-        {formatShort(c.have)} / {formatShort(c.need)}
+      <span class="num" title={formatNumber(c.need)}>
+        {formatShort(c.need)}
+      </span>{' '}
+      <span class="muted num" title={`You have ${formatNumber(c.have)}`}>
+        · have {formatShort(c.have)}
       </span>
       {short ? (
         <>
           {' '}
-          <span class="st-short num" title={formatNumber(c.need - c.have)}>
-            short {formatShort(c.need - c.have)}
-          </span>
-          {guide ? (
-            <button
-              type="button"
-              class="link-btn st-where"
-              data-where={c.id}
-              onClick={() => guide.openHelp({ id: c.id, need: c.need, name: c.name })}
-            >
-              Where to get it
-            </button>
-          ) : null}
-          {c.how ? <span class="st-how muted"> {c.how}</span> : null}
+          <Shortfall id={c.id} name={c.name} need={c.need} have={c.have} />
+          {c.how ? <span class="st-how muted">{c.how}</span> : null}
         </>
       ) : (
-        <span class="st-ok" aria-label="enough">
-          {' '}
-          ✓
-        </span>
+        <span class="st-ok"> ✓<span class="visually-hidden"> enough</span></span>
       )}
     </li>
+  );
+}
+
+/** "short 1.2M" and the way to the guide's help on that resource. */
+export function Shortfall({ id, name, need, have }: { id: number; name: string; need: number; have: number }) {
+  const guide = useGuide();
+  return (
+    <>
+      <span class="st-short num" title={`${formatNumber(need - have)} more needed`}>
+        short {formatShort(need - have)}
+      </span>
+      {guide ? (
+        <button type="button" class="link-btn st-where" data-where={id} onClick={() => guide.openHelp({ id, need, name })}>
+          Where to get it
+        </button>
+      ) : null}
+    </>
   );
 }

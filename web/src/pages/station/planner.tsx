@@ -6,8 +6,7 @@ import { ErrorState, Skeleton } from '../../components/states';
 import { Table, type Column } from '../../components/table';
 import { formatDuration, formatNumber, formatShort } from '../../lib/format';
 import { useApi } from '../../lib/hooks';
-import { useGuide } from '../guide/context';
-import { RequirementChip } from './parts';
+import { RequirementChip, Shortfall } from './parts';
 import type { OpsPath, PathStep } from './types';
 
 interface RunningCost {
@@ -90,7 +89,6 @@ export function OpsPathPlanner({ ops, maxOps }: { ops: number; maxOps: number })
     for (let l = ops + 1; l <= Math.max(maxOps, ops + 1); l++) list.push(l);
     return list;
   }, [ops, maxOps]);
-  const guide = useGuide();
   const firstShort = steps.find((s) => s.runsOut.length > 0);
   const chosen = target ?? data?.target ?? ops + 1;
 
@@ -141,34 +139,38 @@ export function OpsPathPlanner({ ops, maxOps }: { ops: number; maxOps: number })
       ) : data ? (
         <>
           {data.total_costs.length ? (
-            <section class="st-totals" aria-label="Total costs">
+            <section class="st-totals" aria-label="Total cost">
               <h3>Total cost</h3>
-              <ul class="st-costs">
-                {data.total_costs.map((c) => {
-                  const short = c.have < c.need;
-                  return (
-                    <li class={`st-cost${short ? ' is-short' : ''}`} data-total={c.id}>
-                      <span class="st-cost-name">{c.name}</span>{' '}
-                      <span class="num" title={`${formatNumber(c.have)} of ${formatNumber(c.need)}`}>
-                        {formatShort(c.have)} / {formatShort(c.need)}
-                      </span>
-                      {short ? (
-                        <>
-                          {' '}
-                          <span class="st-short num">short {formatShort(c.need - c.have)}</span>
-                          {guide ? (
-                            <button type="button" class="link-btn st-where" data-where={c.id} onClick={() => guide.openHelp({ id: c.id, need: c.need, name: c.name })}>
-                              Where to get it
-                            </button>
-                          ) : null}
-                        </>
-                      ) : (
-                        <span aria-label="enough"> ✓</span>
-                      )}
-                    </li>
-                  );
-                })}
-              </ul>
+              <table class="data-table st-total-table">
+                <thead>
+                  <tr>
+                    <th scope="col">Resource</th>
+                    <th scope="col" class="num">Needed</th>
+                    <th scope="col" class="num">You have</th>
+                    <th scope="col">Short</th>
+                  </tr>
+                </thead>
+                <tbody>
+                  {data.total_costs.map((c) => (
+                    <tr data-total={c.id} class={c.have < c.need ? 'is-short' : ''}>
+                      <td>{c.name}</td>
+                      <td class="num" title={formatNumber(c.need)}>
+                        {formatShort(c.need)}
+                      </td>
+                      <td class="num" title={formatNumber(c.have)}>
+                        {formatShort(c.have)}
+                      </td>
+                      <td>
+                        {c.have < c.need ? (
+                          <Shortfall id={c.id} name={c.name} need={c.need} have={c.have} />
+                        ) : (
+                          <span class="st-ok">✓ enough</span>
+                        )}
+                      </td>
+                    </tr>
+                  ))}
+                </tbody>
+              </table>
             </section>
           ) : null}
           {data.other_requirements.length ? (
