@@ -61,11 +61,14 @@ int main(int argc, char** argv) {
   tools::ModSim sim(tools::ModSimOptions::for_catalog(options));
   Json base = receiver::empty_state();
   receiver::merge(base, receiver::as_records(sim.login_dump(5000)));
-  // A low Operations level, so the path to the top is as long as it gets.
-  base["other"]["profile"] = Json{{"level", 10}};
-  for (auto& [key, record] : base["records"]["module"].items())
-    record["level"] = std::min<int64_t>(record.value("level", 0), 10);
+  // The account as synced for the station (some upgrades short of resources, so the guide's help is
+  // asked); the same at Ops 10 for the path, so the path to the top is as long as it gets.
   const auto state = std::make_shared<const Json>(base);
+  Json at_ten = base;
+  at_ten["other"]["profile"] = Json{{"level", 10}};
+  for (auto& [key, record] : at_ten["records"]["module"].items())
+    record["level"] = std::min<int64_t>(record.value("level", 0), 10);
+  const auto low = std::make_shared<const Json>(std::move(at_ten));
   fmt::print("account: {} building records, Ops {}\n", base["records"]["module"].size(), data::ops_level(base));
 
   t = Clock::now();
@@ -75,13 +78,15 @@ int main(int argc, char** argv) {
   // Each run gets a snapshot of its own (a new state identity), so the station cache misses.
   t = Clock::now();
   auto view = data::station(data::snapshot_for(state));
-  fmt::print("station first (guide tables built): {:.1f} ms, {} rows\n", ms_since(t), (*view)["buildings"].size());
+  fmt::print("station first (guide tables built): {:.1f} ms, {} rows, {}\n", ms_since(t), (*view)["buildings"].size(),
+             json::compact((*view)["counts"]));
   std::vector<double> cold;
   for (int i = 0; i < 30; ++i) {
     const data::Snapshot snap = data::snapshot_for(state);
     t = Clock::now();
-    view = data::station(snap);
+    auto fresh = data::station(snap);
     cold.push_back(ms_since(t));
+    view = std::move(fresh);
   }
   const Figures station = figures(cold);
   fmt::print("station cold: median {:.2f} ms, max {:.2f} ms (target 20 ms)\n", station.median, station.max);
@@ -94,7 +99,8 @@ int main(int argc, char** argv) {
   std::vector<double> path_ms;
   Json path;
   for (int i = 0; i < 30; ++i) {
-    const data::Snapshot s = data::snapshot_for(state);
+    const data::Snapshot s = data::snapshot_for(low);
+    Json old = std::move(path);  // freed outside the timed part
     t = Clock::now();
     path = data::ops_path(s, 200);
     path_ms.push_back(ms_since(t));

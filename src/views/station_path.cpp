@@ -85,23 +85,36 @@ class Planner {
   Json result(int64_t target, Json note) const {
     const Catalog& cat = *ctx_.c;
     Json steps = Json::array();
-    std::vector<std::pair<int64_t, double>> totals;  // first-appearance order
+    struct Total {
+      int64_t id;
+      Json name, have;
+      double need = 0;
+    };
+    std::vector<Total> totals;  // first-appearance order
     std::unordered_map<int64_t, size_t> total_index;
-    Json total_names = Json::object();
     double total_seconds = 0;
     for (const auto& [b, n] : steps_) {
       const Json& entry = _building_levels(files_, b)[static_cast<size_t>(n - 1)];
       const double seconds = json_number(field(entry, "build_time_in_seconds")).value_or(0);
       total_seconds += seconds;
       Json costs = Json::array();
-      for (Json& row : ctx_.costs(entry)) {
-        const int64_t rid = row["id"].get<int64_t>();
-        const double need = row["need"].get<double>();
-        auto [it, fresh] = total_index.try_emplace(rid, totals.size());
-        if (fresh) totals.emplace_back(rid, 0.0);
-        totals[it->second].second += need;
-        costs.push_back(Json{{"id", rid}, {"name", row["name"]}, {"need", row["need"]}, {"have", row["have"]}});
-      }
+      if (const Json& list = field(entry, "costs"); list.is_array())
+        for (const Json& cost : list) {
+          const auto rid = as_int(field(cost, "resource_id"));
+          if (!rid) continue;
+          const double need = json_number(field(cost, "amount")).value_or(0);
+          auto [it, fresh] = total_index.try_emplace(*rid, totals.size());
+          if (fresh) totals.push_back({*rid, resource_name(cat, *rid), station_number(ctx_.amount(*rid))});
+          Total& total = totals[it->second];
+          total.need += need;
+          // Thousands of steps share a handful of resources: their names and amounts are made once.
+          Json row = Json::object();
+          row["id"] = *rid;
+          row["name"] = total.name;
+          row["need"] = station_number(need);
+          row["have"] = total.have;
+          costs.push_back(std::move(row));
+        }
       Json step = Json::object();
       step["id"] = b;
       step["name"] = building_name(cat, b);
@@ -111,13 +124,10 @@ class Planner {
       step["is_ops"] = b == 0;
       steps.push_back(std::move(step));
     }
-    std::stable_sort(totals.begin(), totals.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::stable_sort(totals.begin(), totals.end(), [](const Total& a, const Total& b) { return a.need > b.need; });
     Json total_costs = Json::array();
-    for (const auto& [rid, need] : totals)
-      total_costs.push_back(Json{{"id", rid},
-                                 {"name", resource_name(cat, rid)},
-                                 {"need", need},
-                                 {"have", station_number(ctx_.amount(rid))}});
+    for (Total& t : totals)
+      total_costs.push_back(Json{{"id", t.id}, {"name", std::move(t.name)}, {"need", t.need}, {"have", std::move(t.have)}});
     Json out = Json::object();
     out["ops"] = ctx_.ops;
     out["target"] = target;
