@@ -20,6 +20,7 @@
 namespace quenlow::data {
 
 using json::field;
+using namespace station_detail;
 
 std::set<int64_t> ops_path_buildings(const Snapshot& snap, const _Ctx& ctx);
 

@@ -66,6 +66,8 @@ const Json& _building_levels(const BuildingFiles& files, int64_t building_id) {
   return levels.is_array() ? levels : empty;
 }
 
+namespace station_detail {
+
 Json station_number(double value) {
   if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 9.0e15)
     return static_cast<int64_t>(value);
@@ -76,6 +78,10 @@ std::optional<double> json_number(const Json& value) {
   if (value.is_number()) return value.get<double>();
   return std::nullopt;
 }
+
+}  // namespace station_detail
+
+using namespace station_detail;
 
 _Ctx::_Ctx(const Snapshot& snap) : c(snap.catalog.get()), ops(snap.account->ops) {
   const Json& state = *snap.state;

@@ -17,6 +17,7 @@
 namespace quenlow::data {
 
 using json::field;
+using namespace station_detail;
 
 namespace {
 
