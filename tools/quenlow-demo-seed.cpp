@@ -68,7 +68,11 @@ int main(int argc, char** argv) {
       fmt::print("  {} files, {:.1f} MB\n", stats.files, static_cast<double>(stats.bytes) / 1e6);
     }
     if (!std::filesystem::exists(paths.STATE_FILE)) {
-      tools::ModSim sim(tools::ModSimOptions::for_catalog(catalog_options));
+      auto sim_options = tools::ModSimOptions::for_catalog(catalog_options);
+      // The account's clock starts now, so its running timers (building upgrades, research) are
+      // still running when the demo opens.
+      sim_options.start_time = clock::unix_now();
+      tools::ModSim sim(sim_options);
       fmt::print("Syncing a sample account ({} batches)\n", batches + 1);
       receiver::ingest(sim.login_dump(5000), "/", nullptr, clock::iso_utc_now());
       for (int i = 0; i < batches; ++i) receiver::ingest(sim.incremental(20), "/", nullptr, clock::iso_utc_now());

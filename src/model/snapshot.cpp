@@ -5,6 +5,7 @@
 #include "base/paths.h"
 #include "base/settings.h"
 #include "model/gate_files.h"
+#include "util/clock.h"
 #include "util/files.h"
 
 namespace quenlow::data {
@@ -117,6 +118,7 @@ Snapshot take_snapshot() {
   snap.prefs = process_view_prefs();
   snap.triggers = storyline_triggers(paths::get().TRIGGERS_FILE);
   snap.key = base_key(*snap.catalog, state.identity, 0);
+  snap.now = clock::unix_now();
   return snap;
 }
 
@@ -133,6 +135,7 @@ Snapshot snapshot_for(std::shared_ptr<const Json> state, std::shared_ptr<const J
   snap.prefs = process_view_prefs();
   snap.triggers = storyline_triggers(paths::get().TRIGGERS_FILE);
   snap.key = base_key(*snap.catalog, new_identity(), new_identity());
+  snap.now = clock::unix_now();
   return snap;
 }
 

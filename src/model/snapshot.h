@@ -63,6 +63,9 @@ struct Snapshot {
   std::shared_ptr<const ViewPrefs> prefs;        // never null
   std::shared_ptr<const Triggers> triggers;      // storyline_triggers.json's entries, never null
   MemoKey key;                                   // without extras
+  // Whole Unix seconds when the snapshot was taken: the one clock reading a view may use (time left
+  // on a timer is fixed when the view is computed; the pages count it down). Tests set it.
+  int64_t now = 0;
 
   const Catalog& cat() const { return *catalog; }
 };

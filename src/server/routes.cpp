@@ -13,6 +13,7 @@ const RouteTable& table() {
     add_missions_routes(t);
     add_guide_routes(t);
     add_gates_routes(t);
+    add_station_routes(t);
     add_fallback_routes(t);
     return t;
   }();

@@ -52,6 +52,8 @@ class _Ctx {
  public:
   explicit _Ctx(const data::Snapshot& snap);
 
+  // The snapshot itself, for the views the guide quotes (the station's rows, the next Ops level).
+  data::Snapshot snap;
   data::CatalogPtr cat;
   std::shared_ptr<const Json> state;
   std::shared_ptr<const data::ViewPrefs> prefs;
@@ -73,12 +75,8 @@ class _Ctx {
   // `ability`, `below_decks`, each null or with `text`) and `suggestions` (activity name -> list of
   // candidates with `name`).
   Json officers = Json{{"officers", Json::array()}, {"suggestions", Json::object()}};
-  // The station view's row per building (`state`, `next` with `requirements`, `costs`, `needs_ops`).
-  std::unordered_map<int64_t, Json> station_rows;
   // The survey ship of longest warp range: `warp` and `ship`, or null.
   Json miner;
-  // What the next Operations level needs (`level`, `requirements`, `costs`), or null.
-  Json next_ops;
 };
 
 // The help lines for one task of a mission detail (never throws on missing attributes).

@@ -61,7 +61,7 @@ std::string without_placeholders(std::string_view text) {
 
 }  // namespace
 
-_Ctx::_Ctx(const data::Snapshot& snap) : cat(snap.catalog), state(snap.state), prefs(snap.prefs) {
+_Ctx::_Ctx(const data::Snapshot& snap) : snap(snap), cat(snap.catalog), state(snap.state), prefs(snap.prefs) {
   tables = guide::tables(*cat);
   ops = snap.account->ops;
   each_record(*state, "resource", [&](const Json& r) {

@@ -3,6 +3,7 @@
 
 #include "model/names.h"
 #include "util/numbers.h"
+#include "views/station.h"
 #include "views/guide_internal.h"
 
 namespace quenlow::guide {
@@ -13,7 +14,7 @@ using json::field;
 Json ops_goal(const data::Snapshot& snap) { return ops_goal(_Ctx(snap)); }
 
 Json ops_goal(const _Ctx& ctx) {
-  const Json& next = ctx.next_ops;
+  const Json next = data::next_ops(ctx.snap);
   if (!next.is_object()) return nullptr;
   const GuideTables& t = *ctx.tables;
 

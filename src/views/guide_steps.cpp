@@ -10,6 +10,7 @@
 #include "util/numbers.h"
 #include "model/mission_graph.h"
 #include "views/guide_internal.h"
+#include "views/station.h"
 
 namespace quenlow::guide {
 
@@ -96,12 +97,20 @@ std::vector<std::string> building_step(const _Ctx& ctx, const Json& attrs) {
 
   std::vector<std::string> lines{
       fmt::format("Your {} is level {}; upgrade it to {} in your Station.", name, current, wanted)};
-  Json row;
-  if (bid)
-    if (auto it = ctx.station_rows.find(*bid); it != ctx.station_rows.end()) row = it->second;
-  const Json& next = field(row, "next");
+  const Json* row = nullptr;
+  std::shared_ptr<const Json> station;
+  try {
+    if (bid) station = data::station(ctx.snap);
+  } catch (const std::exception&) {
+    // Without the station's row the step keeps its plain lines.
+  }
+  if (station)
+    for (const Json& r : (*station)["buildings"])
+      if (as_int(r["id"]) == bid) row = &r;
+  static const Json none;
+  const Json& next = field(row ? *row : none, "next");
   if (next.is_object()) {
-    const Json& state = field(row, "state");
+    const Json& state = field(*row, "state");
     if (state == "ops_capped" || state == "ops_locked")
       lines.push_back(fmt::format("Blocked: needs Operations {} first.", text_or(field(next, "needs_ops"), "?")));
     std::vector<std::string> first;

@@ -11,7 +11,8 @@
 // Parsteel nodes: Aster 150K, Brill 50K, Cato 900K, Gale unknown.
 // Research: 310 Warp Theory needs 311 Impulse at 2 (which needs 312 Basics) and 313 Advanced
 // (which needs Impulse at 5); 320/321 need each other; 330 has no file; 300 Rapid Ascension
-// needs 301 Ascension Basics. Building 5 "Research Lab".
+// needs 301 Ascension Basics. Buildings 0 Operations, 5 Research Lab, 7 Shipyard, 8 Academy, none
+// with a building file (a test adds those it needs).
 // Account by default: Ops 10, 100 Parsteel, 5M Dilithium, Research Lab 4, mission 201 done.
 #pragma once
 
@@ -44,9 +45,7 @@ struct GuideAccount {
 // What other views would tell the guide, set by a test; GuideWorld's end clears it.
 struct GuideViews {
   Json officers = Json{{"officers", Json::array()}, {"suggestions", Json::object()}};
-  std::unordered_map<int64_t, Json> station_rows;
   Json miner;
-  Json next_ops;
 };
 inline GuideViews& guide_views() {
   static GuideViews views;
@@ -58,9 +57,7 @@ inline guide::_Ctx make_ctx() {
   guide::_Ctx ctx(data::take_snapshot());
   const GuideViews& v = guide_views();
   ctx.officers = v.officers;
-  ctx.station_rows = v.station_rows;
   ctx.miner = v.miner;
-  ctx.next_ops = v.next_ops;
   return ctx;
 }
 
@@ -156,9 +153,10 @@ class GuideWorld {
                                {"3", task(16, {4, 1}, {{"resource_id", 1}, {"resource_amount", 500}})},
                                {"4", task(28, {99}, {{"module_id", 5}, {"level", 3}})}}}};
 
-    f["summary/building.json"] = Json::array({Json{{"id", 0}}, Json{{"id", 5}}});
+    f["summary/building.json"] = Json::array({Json{{"id", 0}}, Json{{"id", 5}}, Json{{"id", 7}}, Json{{"id", 8}}});
     f["translations/starbase_modules.json"] =
-        Json::array({tr(0, "starbase_module_name", "Operations"), tr(5, "starbase_module_name", "Research Lab")});
+        Json::array({tr(0, "starbase_module_name", "Operations"), tr(5, "starbase_module_name", "Research Lab"),
+                     tr(7, "starbase_module_name", "Shipyard"), tr(8, "starbase_module_name", "Academy")});
 
     const std::vector<std::pair<int64_t, std::string>> research = {
         {300, "Rapid Ascension"}, {301, "Ascension Basics"}, {310, "Warp Theory"}, {311, "Impulse"},

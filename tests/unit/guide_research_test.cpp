@@ -91,20 +91,22 @@ TEST(GuideResearchPath, ByNameAndUnknown) {
 
 TEST(GuideOpsGoal, FromTheNextOperationsLevel) {
   GuideWorld world;
-  EXPECT_TRUE(guide::ops_goal(testing::make_ctx()).is_null());  // nothing knows the next Ops level yet
-  testing::guide_views().next_ops = Json{{"level", 11},
-                {"requirements",
-                 {{{"name", "Research Lab"}, {"need", 6}, {"have", 4}, {"met", false}},
-                  {{"name", "AllianceLevel"}, {"need", 1}, {"have", nullptr}, {"met", nullptr}},
-                  {{"name", "Operations"}, {"need", 10}, {"have", 10}, {"met", true}}}},
-                {"costs",
-                 {{{"name", "Parsteel"}, {"need", 1000}, {"have", 100}},
-                  {{"name", "Ascend Key"}, {"need", 2}, {"have", 0}},
-                  {{"name", "Dilithium"}, {"need", 1}, {"have", 5}},
-                  {{"name", "Faction Rep"}, {"need", 3}, {"have", 0}}}}};
+  EXPECT_TRUE(guide::ops_goal(testing::make_ctx()).is_null());  // no levels for Operations in the game data
+  auto req = [](const char* type, int64_t id, int64_t level) {
+    return Json{{"requirement_type", type}, {"requirement_id", id}, {"requirement_level", level}};
+  };
+  auto cost = [](int64_t rid, double amount) { return Json{{"resource_id", rid}, {"amount", amount}}; };
+  Json levels = Json::array();
+  for (int i = 0; i < 10; ++i) levels.push_back(Json{{"requirements", Json::array()}, {"costs", Json::array()}});
+  levels.push_back(Json{{"requirements", {req("BuildingLevel", 5, 6), req("AllianceLevel", 1, 1), req("BuildingLevel", 0, 10)}},
+                        {"costs", {cost(1, 1000), cost(7, 2), cost(2, 1), cost(10, 3)}},
+                        {"build_time_in_seconds", 3600}});
+  world.files.files["building/0.json"] = {{"id", 0}, {"levels", levels}};
+  world.rewrite_catalog();
   const Json goal = guide::ops_goal(testing::make_ctx());
   EXPECT_EQ(goal["level"], 11);
-  EXPECT_EQ(goal["buildings"], Json({{{"name", "Research Lab"}, {"need", 6}, {"have", 4}, {"met", false}}}));
+  EXPECT_EQ(goal["buildings"],
+            Json({{{"kind", "building"}, {"id", 5}, {"name", "Research Lab"}, {"need", 6}, {"have", 4}, {"met", false}}}));
   const Json& s = goal["short"];
   ASSERT_EQ(s.size(), 4u) << s.dump();
   EXPECT_EQ(s[0], (Json{{"name", "Parsteel"}, {"have", 100}, {"need", 1000}, {"why", "Ops cost"},
@@ -115,6 +117,12 @@ TEST(GuideOpsGoal, FromTheNextOperationsLevel) {
   EXPECT_EQ(s[2]["how"].get<std::string>().rfind("No mission, mine or hostile gives this", 0), 0u);
   EXPECT_EQ(s[3]["how"], "This is a progress counter: it goes up as you do what the step describes.");
   EXPECT_EQ(goal["rewarding"], (Json{{"200", {"+1,000 Parsteel"}}}));
+
+  // At the last level the game data knows, there is no goal.
+  testing::GuideAccount top;
+  top.ops = 11;
+  world.write_account(top);
+  EXPECT_TRUE(guide::ops_goal(testing::make_ctx()).is_null());
 }
 
 }  // namespace

@@ -90,22 +90,30 @@ TEST(GuideSteps, HostileSearch) {
 
 TEST(GuideSteps, BuildingStepUsesTheStationRow) {
   GuideWorld world;
-  testing::guide_views().station_rows[5] = {{"state", "ops_capped"},
-            {"next",
-             {{"needs_ops", 12},
-              {"requirements",
-               {{{"kind", "building"}, {"id", 0}, {"name", "Operations"}, {"need", 12}, {"met", false}},
-                {{"kind", "building"}, {"id", 7}, {"name", "Shipyard"}, {"need", 9}, {"met", false}},
-                {{"kind", "building"}, {"id", 8}, {"name", "Academy"}, {"need", 2}, {"met", true}},
-                {{"kind", "other"}, {"name", "AllianceLevel"}, {"need", 2}, {"met", nullptr}}}},
-              {"costs", {{{"name", "Parsteel"}, {"need", 250000}, {"have", 1000}}, {{"name", "Ore"}, {"need", 5}, {"have", 9}}}}}}};
+  auto req = [](const char* type, int64_t id, int64_t level) {
+    return Json{{"requirement_type", type}, {"requirement_id", id}, {"requirement_level", level}};
+  };
+  Json levels = Json::array();
+  for (int i = 0; i < 4; ++i) levels.push_back(Json{{"requirements", Json::array()}, {"costs", Json::array()}});
+  levels.push_back(Json{{"requirements", {req("BuildingLevel", 0, 12), req("BuildingLevel", 7, 9), req("BuildingLevel", 8, 2),
+                                          req("AllianceLevel", 1, 2)}},
+                        {"costs", {{{"resource_id", 1}, {"amount", 250000}}, {{"resource_id", 2}, {"amount", 5}}}},
+                        {"build_time_in_seconds", 60}});
+  world.files.files["building/5.json"] = {{"id", 5}, {"levels", levels}};
+  world.rewrite_catalog();
+  testing::GuideAccount account;
+  account.modules = {{5, 4}, {8, 2}};
+  world.write_account(account);
   EXPECT_EQ(lines(GuideWorld::task(4, {}, {{"module_id", 5}, {"level", 5}})),
             Json({"Your Research Lab is level 4; upgrade it to 5 in your Station.", "Blocked: needs Operations 12 first.",
-                  "First upgrade: Shipyard to 9.", "Short on: Parsteel (249,000 more).",
+                  "First upgrade: Shipyard to 9.", "Short on: Parsteel (249,900 more).",
                   "The Station tab shows the full path."}));
   // Already at the level: nothing else, whatever the station says.
   EXPECT_EQ(lines(GuideWorld::task(4, {}, {{"module_id", 5}, {"level", 4}})),
             Json({"Already done: your Research Lab is level 4."}));
+  // A building without levels in the game data: only the plain lines.
+  EXPECT_EQ(lines(GuideWorld::task(4, {}, {{"module_id", 7}, {"level", 2}})),
+            Json({"Your Shipyard is level 0; upgrade it to 2 in your Station.", "The Station tab shows the full path."}));
 }
 
 TEST(GuideSteps, BadAttributesNeverThrow) {

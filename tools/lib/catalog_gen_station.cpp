@@ -1,5 +1,6 @@
 // Station buildings (Operations is building 0) and research, artifacts included.
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
 
@@ -66,6 +67,21 @@ std::vector<std::pair<int64_t, int64_t>> level_costs(const World& w, int level, 
   if (ores && level >= 30) {
     const int g = std::clamp(level / 12 + 1, 2, w.full ? 6 : 4);
     costs.push_back({w.resource_id(fmt::format("{}★ Refined Ore", g)), l * 20});
+  }
+  return costs;
+}
+
+// Building upgrades grow by 30% a level, as the game's do: thousands of Parsteel early, tens of
+// millions in the thirties, billions near the top.
+std::vector<std::pair<int64_t, int64_t>> building_costs(const World& w, int level, int64_t scale) {
+  const double growth = std::pow(1.3, level);
+  std::vector<std::pair<int64_t, int64_t>> costs;
+  costs.push_back({w.resource_id("Parsteel"), static_cast<int64_t>(static_cast<double>(scale) * 6000 * growth)});
+  if (level >= 8) costs.push_back({w.resource_id("Tritanium"), static_cast<int64_t>(static_cast<double>(scale) * 2000 * growth)});
+  if (level >= 18) costs.push_back({w.resource_id("Dilithium"), static_cast<int64_t>(static_cast<double>(scale) * 300 * growth)});
+  if (level >= 30) {
+    const int g = std::clamp(level / 12 + 1, 2, w.full ? 6 : 4);
+    costs.push_back({w.resource_id(fmt::format("{}★ Refined Ore", g)), static_cast<int64_t>(level) * 20});
   }
   return costs;
 }
@@ -241,7 +257,7 @@ void write_station(const World& w, Sink& out) {
       else if (b.section == 2)
         level["costs"] = amounts({{w.resource_id("Alliance Reserve Chits"), 500 * l * l}});
       else
-        level["costs"] = amounts(level_costs(w, l, b.id == kOps ? 4 : 1 + b.id % 3, true));
+        level["costs"] = amounts(building_costs(w, l, b.id == kOps ? 4 : 1 + b.id % 3));
       level["build_time_in_seconds"] = l == 1 ? 0 : static_cast<int64_t>(l) * l * 45 * (1 + b.id % 4);
       level["strength_increase"] = l * 15 + b.id;
       levels.push_back(std::move(level));
