@@ -12,6 +12,7 @@ const RouteTable& table() {
     add_setup_routes(t);
     add_missions_routes(t);
     add_guide_routes(t);
+    add_research_routes(t);
     add_fallback_routes(t);
     return t;
   }();
