@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "app/hooks.h"
 #include "research_fixture.h"
 #include "views/guide.h"
 #include "views/research.h"
@@ -388,6 +389,15 @@ TEST(ResearchLoaders, BrokenFileFailsTheRequestUntilFixed) {
   EXPECT_THROW((void)guide::research_path(data::take_snapshot(), int64_t{100}), std::runtime_error);
   testing::write_text(broken, "{\"id\": 100, \"levels\": []}");
   EXPECT_EQ(w.view()["nodes"][0]["state"], "unknown") << "a failed load is not remembered";
+}
+
+TEST(ResearchLoaders, TheWarmUpReadsTheFilesAhead) {
+  ResearchWorld w;
+  add_ready(w, ResearchWorld::COMBAT, 100, {10});
+  w.write();
+  launcher::make_hooks().load_research_details();
+  std::filesystem::remove_all(w.dirs.paths().CATALOG / "research");
+  EXPECT_EQ(w.view()["nodes"][0]["state"], "ready") << "the files were read before they went away";
 }
 
 }  // namespace

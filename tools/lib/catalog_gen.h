@@ -146,6 +146,7 @@ CatalogGenStats generate_catalog_local_stats(const std::filesystem::path& catalo
 struct CatalogIds {
   std::vector<int64_t> missions, systems, resources, officers, ships, research, buildings, hostiles;
   std::vector<int64_t> log_only_missions;  // in the mission log, not in the catalog's mission list
+  std::vector<int64_t> research_max_levels, research_rows;  // by the research list's index
   int64_t ops_building_id = 0;
 };
 CatalogIds catalog_ids(const CatalogGenOptions& options);
