@@ -20,6 +20,7 @@ ModSimOptions ModSimOptions::for_catalog(const CatalogGenOptions& catalog) {
   o.log_only_mission_ids = ids.log_only_missions;
   o.research_max_levels = ids.research_max_levels;
   o.research_rows = ids.research_rows;
+  o.research_lab_id = ids.research_lab_id;
   return o;
 }
 
@@ -115,7 +116,8 @@ Json ModSim::research(int64_t rid) {
 }
 
 Json ModSim::module(int64_t bid) {
-  const int64_t level = bid == 0 ? ops_level_ : std::min(ops_level_, rng_.range(1, ops_level_));
+  int64_t level = bid == 0 ? ops_level_ : std::min(ops_level_, rng_.range(1, ops_level_));
+  if (bid == options_.research_lab_id) level = std::max(level, ops_level_ - 2);
   return {{"type", "module"}, {"bid", bid}, {"level", level}};
 }
 

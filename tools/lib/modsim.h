@@ -60,6 +60,8 @@ struct ModSimOptions {
   // Max level and grid row of each research id (same order), so research levels stay within the
   // project and follow the tree: early rows well on, later ones started, the rest untouched.
   std::vector<int64_t> research_max_levels, research_rows;
+  // The Research Lab, kept within two levels of Ops as players keep it (-1: none).
+  int64_t research_lab_id = -1;
 
   // An account that matches the sample catalog made with `catalog` (same seed).
   static ModSimOptions for_catalog(const CatalogGenOptions& catalog);
