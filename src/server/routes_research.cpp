@@ -26,8 +26,20 @@ Reply research(Call& call) {
   return reply;
 }
 
+// One project in full; the id is the decimal number after the last "/" (anything else fails the
+// request), 404 for a project the catalog doesn't list.
+Reply project(Call& call) {
+  const int64_t id = parse_whole(call.path.substr(call.path.rfind('/') + 1));
+  const Json out = data::research_project(call.snap(), id, now_seconds());
+  if (out.is_null()) return error_reply(404, "not found");
+  return json_reply(out);
+}
+
 }  // namespace
 
-void add_research_routes(RouteTable& t) { t.get.push_back({exact("/api/research"), research, /*catalog=*/true}); }
+void add_research_routes(RouteTable& t) {
+  t.get.push_back({exact("/api/research"), research, /*catalog=*/true});
+  t.get.push_back({prefix("/api/research/"), project, /*catalog=*/true});
+}
 
 }  // namespace quenlow::server::routes

@@ -54,3 +54,14 @@ Json research_requirement(const Catalog& cat, const ResearchAccount& account, co
 Json research_costs(const Catalog& cat, const ResearchAccount& account, const Json& level_entry);
 
 }  // namespace quenlow::data
+
+namespace quenlow::data {
+
+// One project in full for its detail page, or null when the catalog has no such project: `id`,
+// `name`, `tree`, `tree_type`, `level`, `max`, `desc`, `state`, `value_now`, `value_next`, `levels` (every level of its detail file: `level`,
+// `requirements`, `costs`, `seconds`, `power`, `value`, `done`) and `unlocks` (the projects whose
+// levels need it: `id`, `name`, `tree`, `at` their level, `needs` this project's level). Reads the
+// cached view, so `now` is as for research().
+Json research_project(const Snapshot& snap, int64_t id, double now);
+
+}  // namespace quenlow::data

@@ -61,6 +61,20 @@ TEST(ResearchRoute, EveryProjectWithSuggestions) {
   for (const Json& t : view["trees"]) trees.insert(t["tree"].get<std::string>());
   EXPECT_GE(trees.size(), 8u) << "every tree of the sample catalog";
 
+  // One project in full, by the number after the last slash.
+  const int64_t first = view["nodes"][0]["id"].get<int64_t>();
+  auto one = get(app.port(), "/api/research/" + std::to_string(first));
+  ASSERT_TRUE(one);
+  ASSERT_EQ(one->status, 200) << one->body;
+  EXPECT_EQ(Json::parse(one->body)["name"], view["nodes"][0]["name"]);
+  EXPECT_FALSE(Json::parse(one->body)["levels"].empty());
+  auto unknown = get(app.port(), "/api/research/999999999");
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(unknown->status, 404);
+  auto bad = get(app.port(), "/api/research/x");
+  ASSERT_TRUE(bad);
+  EXPECT_EQ(bad->status, 500);
+
   auto again = get(app.port(), "/api/research");
   ASSERT_TRUE(again);
   EXPECT_EQ(again->body, res->body) << "answered from cache between syncs";

@@ -402,3 +402,43 @@ TEST(ResearchLoaders, TheWarmUpReadsTheFilesAhead) {
 
 }  // namespace
 }  // namespace quenlow
+
+namespace quenlow {
+namespace {
+
+TEST(ResearchProject, EveryLevelAndWhatItOpens) {
+  ResearchWorld w;
+  auto& base = w.add(1, "Base");
+  base.max_level = 3;
+  base.levels = Json::array({research_level(Json::array(), {{1, 10}}, 60, 5),
+                             research_level(Json::array({research_req("BuildingLevel", 7, 12)}), {{2, 5000}}, 120, 6),
+                             research_level(Json::array(), {}, 180, 7)});
+  base.buffs = buff_detail(values({0.01, 0.02, 0.03}), true)["buffs"];
+  auto& next = w.add(2, "Next", ResearchWorld::STATION);
+  next.levels = Json::array({research_level(Json::array(), {}),
+                             research_level(Json::array({research_req("ResearchLevel", 1, 2)}), {}),
+                             research_level(Json::array({research_req("ResearchLevel", 1, 3)}), {})});
+  auto& self = w.add(3, "Self");  // a project needing itself opens nothing
+  self.levels = Json::array({research_level(Json::array({research_req("ResearchLevel", 3, 1)}), {})});
+  w.account.research = {{1, 1}};
+  w.write();
+  const Json p = data::research_project(data::take_snapshot(), 1, 0);
+  EXPECT_EQ(p["name"], "Base");
+  EXPECT_EQ(p["state"], "needs_requirements");
+  ASSERT_EQ(p["levels"].size(), 3u);
+  EXPECT_EQ(p["levels"][0], (Json{{"level", 1},
+                                  {"requirements", Json::array()},
+                                  {"costs", {{{"id", 1}, {"name", "Parsteel"}, {"need", 10}, {"have", 1000000}}}},
+                                  {"seconds", 60},
+                                  {"power", 5},
+                                  {"value", "1%"},
+                                  {"done", true}}));
+  EXPECT_EQ(p["levels"][1]["requirements"][0]["met"], false);
+  EXPECT_EQ(p["levels"][2]["done"], false);
+  EXPECT_EQ(p["unlocks"], (Json{{{"id", 2}, {"name", "Next"}, {"tree", "Station"}, {"at", 2}, {"needs", 2}}}));
+  EXPECT_EQ(data::research_project(data::take_snapshot(), 3, 0)["unlocks"], Json::array());
+  EXPECT_TRUE(data::research_project(data::take_snapshot(), 99, 0).is_null());
+}
+
+}  // namespace
+}  // namespace quenlow
