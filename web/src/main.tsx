@@ -11,6 +11,7 @@ import { StartingScreen } from './pages/starting';
 import { PlaceholderView } from './pages/placeholder';
 import { SettingsPage } from './pages/settings';
 import { MissionsPage } from './pages/missions';
+import { ResearchPage } from './pages/research';
 import { isTabId, TAB_KEYS, TAB_LIST, type TabId } from './tabs';
 import { PreviewContext } from './lib/preview';
 import { GuideProvider } from './pages/guide';
@@ -211,7 +212,15 @@ function App() {
             <main class="shell-main">
               <div id="view" class={`view view-${tab}`} role="tabpanel" aria-labelledby={`tab-${tab}`} data-view={tab}>
                 <h1 class="visually-hidden">{info.label}</h1>
-                {tab === 'settings' ? <SettingsPage section={section} prefs={prefs} /> : tab === 'missions' ? <MissionsPage section={section} /> : <PlaceholderView key={tab} tab={info} />}
+                {tab === 'settings' ? (
+                  <SettingsPage section={section} prefs={prefs} />
+                ) : tab === 'missions' ? (
+                  <MissionsPage section={section} />
+                ) : tab === 'research' ? (
+                  <ResearchPage />
+                ) : (
+                  <PlaceholderView key={tab} tab={info} />
+                )}
               </div>
             </main>
           </div>
