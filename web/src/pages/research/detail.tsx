@@ -8,7 +8,7 @@ import { formatDuration, formatNumber } from '../../lib/format';
 import { useApi } from '../../lib/hooks';
 import { useGuide } from '../guide/context';
 import { Amount, Countdown, CostLine, PowerGain, StateChip } from './parts';
-import { plain, shortCosts, type Requirement, type ResearchNode, type ResearchProject } from './types';
+import { describe, shortCosts, type Requirement, type ResearchNode, type ResearchProject } from './types';
 
 const MET_GLYPH = (r: Requirement) => (r.met === true ? '✓' : r.met === false ? '✕' : '?');
 const MET_WORD = (r: Requirement) => (r.met === true ? 'met' : r.met === false ? 'not met' : 'not known');
@@ -110,7 +110,7 @@ export function ProjectPanel({
               <StateChip state={node.state} />
               {node.state === 'in_progress' && node.remaining !== undefined ? <Countdown remaining={node.remaining} since={since} /> : null}
             </div>
-            {node.desc ? <p class="rs-desc">{plain(node.desc)}</p> : null}
+            {node.desc ? <p class="rs-desc">{describe(node.desc, node.value_next ?? node.value_now)}</p> : null}
             {node.value_now || node.value_next ? (
               <p class="rs-effect">
                 Effect: <strong>{node.value_now ?? 'none yet'}</strong>

@@ -126,5 +126,8 @@ export const STATE_BADGE: Record<ResearchState, Status> = {
 /** The game's descriptions carry markup tags; the page shows the words. */
 export const plain = (text: string) => text.replace(/<[^>]*>/g, '').replace(/\s+/g, ' ').trim();
 
+/** A description with its value placeholder ({0}, {0:P0}, +{0:0%}) filled with the value given. */
+export const describe = (text: string, value: string | null) => plain(text).replace(/\+?\{0[^}]*\}/g, value ?? 'more');
+
 /** The costs the account is short of. */
 export const shortCosts = (costs: Cost[] | undefined) => (costs ?? []).filter((c) => c.have < c.need);
