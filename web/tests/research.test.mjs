@@ -49,6 +49,19 @@ test('the answer and the suggestions with why come first, then every tree', asyn
   assert.equal(await page.locator('.rs-tree [role=progressbar]').count(), view.trees.length);
   await snap(page, 'research');
   await expectAccessible(page, 'research');
+
+  // On a wide window a tree can show its own grid, each project at its row and column.
+  const first = page.locator('.rs-tree').first();
+  await first.locator('.rs-grid-toggle').click();
+  const cells = first.locator('.rs-grid-cell');
+  await cells.first().waitFor();
+  const tree = view.nodes.filter((n) => n.tree === view.trees[0].tree);
+  assert.equal(await cells.count(), tree.length);
+  const placed = tree.find((n) => (n.row ?? 0) > 0) ?? tree[0];
+  const style = await first.locator(`.rs-grid-cell[data-node="${placed.id}"]`).evaluate((e) => [getComputedStyle(e).gridRowStart, getComputedStyle(e).gridColumnStart]);
+  assert.deepEqual(style, [String((placed.row ?? 0) + 1), String((placed.col ?? 0) + 1)]);
+  await snap(page, 'research-grid');
+  await first.locator('.rs-grid-toggle').click();
   assert.deepEqual(errors, []);
 });
 
