@@ -86,6 +86,7 @@ struct Node {
   int64_t row = 0, col = 0;
   double score = 0;
   int64_t level = 0, max = 0;
+  int64_t progress = 0;  // the sum of levels in its tree
 };
 
 // Minus the smallest have/need over the costs (a need of 0 counts as covered): nearest to
@@ -303,10 +304,10 @@ Json _research(const Snapshot& snap, double now) {
     nodes.push_back(std::move(n));
   }
 
-  std::stable_sort(nodes.begin(), nodes.end(), [&](const Node& a, const Node& b) {
+  for (Node& n : nodes) n.progress = progress[n.tree];
+  std::stable_sort(nodes.begin(), nodes.end(), [](const Node& a, const Node& b) {
     if (a.main != b.main) return a.main;
-    const int64_t pa = progress[a.tree], pb = progress[b.tree];
-    if (pa != pb) return pa > pb;
+    if (a.progress != b.progress) return a.progress > b.progress;
     if (a.tree != b.tree) return a.tree < b.tree;
     const int ra = state_rank(a.state), rb = state_rank(b.state);
     if (ra != rb) return ra < rb;
