@@ -6,6 +6,7 @@
 #include "app/hooks.h"
 #include "model/catalog.h"
 #include "server/routes.h"
+#include "views/research.h"
 
 namespace quenlow::launcher {
 
@@ -22,6 +23,7 @@ Hooks make_hooks() {
   h.prefs_get = [] { return settings::load(); };
   h.prefs_save = [](const Json& changes) { settings::save(changes); };
   h.load_catalog = [] { data::catalog(); };
+  h.load_research_details = [] { data::_research_details(*data::catalog()); };
   h.warm_missions = [] { server::routes::warm_missions(); };
   return h;
 }

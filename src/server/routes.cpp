@@ -14,6 +14,7 @@ const RouteTable& table() {
     add_guide_routes(t);
     add_gates_routes(t);
     add_station_routes(t);
+    add_research_routes(t);
     add_fallback_routes(t);
     return t;
   }();

@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <mutex>
 
+#include "base/crash.h"
 #include "base/paths.h"
 #include "platform/connection.h"
 #include "platform/system.h"
 #include "server/routes.h"
 #include "util/http_server.h"
+#include "views/research.h"
 #include "util/text.h"
 
 namespace quenlow::server {
@@ -187,6 +189,16 @@ int main(int, char**) {
     fmt::print(stderr, "Can't listen on 127.0.0.1:{}\n", port);
     return 1;
   }
+  // The catalog and the research files are read while the server already answers, so the first page
+  // doesn't wait on them; a page that comes first shares the one load.
+  if (catalog_present())
+    crash::spawn("warm-up", [] {
+      try {
+        data::_research_details(*data::catalog());
+      } catch (const std::exception& e) {
+        fmt::print(stderr, "Couldn't load the game data: {}\n", e.what());
+      }
+    });
   start_watcher();
   fmt::print("VRK dashboard on http://127.0.0.1:{}/\n", port);
   std::fflush(stdout);

@@ -58,8 +58,6 @@ struct GuideTables {
   std::shared_ptr<const NodeSizes> node_sizes(const data::Catalog& cat, int64_t resource_id) const;
   // The `ability` list of a hull's ship file (empty without one).
   std::shared_ptr<const Json> ship_abilities(const data::Catalog& cat, int64_t hull_id) const;
-  // The `levels` list of a research file, or null without a readable file.
-  std::shared_ptr<const Json> research_levels(const data::Catalog& cat, int64_t research_id) const;
 };
 
 // The tables of a catalog (built on first use, kept until another catalog is asked for or a reload).

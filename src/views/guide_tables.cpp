@@ -119,7 +119,6 @@ struct GuideTables::Lazy {
   // Most recently asked first.
   std::list<std::pair<int64_t, std::shared_ptr<const NodeSizes>>> nodes;
   std::unordered_map<int64_t, std::shared_ptr<const Json>> ship_abilities;
-  std::unordered_map<int64_t, std::shared_ptr<const Json>> research;
 };
 
 static constexpr size_t kNodeSizeResources = 64;
@@ -163,20 +162,6 @@ std::shared_ptr<const Json> GuideTables::ship_abilities(const data::Catalog& cat
   auto value = std::make_shared<const Json>(list.is_array() ? list : Json::array());
   std::lock_guard lock(lazy->mutex);
   lazy->ship_abilities[hull] = value;
-  return value;
-}
-
-std::shared_ptr<const Json> GuideTables::research_levels(const data::Catalog& cat, int64_t id) const {
-  {
-    std::lock_guard lock(lazy->mutex);
-    if (auto it = lazy->research.find(id); it != lazy->research.end()) return it->second;
-  }
-  const Json file = read_optional(cat.dir / "research" / (std::to_string(id) + ".json"));
-  const Json& levels = field(file, "levels");
-  std::shared_ptr<const Json> value;
-  if (file.is_object()) value = std::make_shared<const Json>(levels.is_array() ? levels : Json::array());
-  std::lock_guard lock(lazy->mutex);
-  lazy->research[id] = value;
   return value;
 }
 

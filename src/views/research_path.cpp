@@ -8,6 +8,7 @@
 
 #include "model/names.h"
 #include "views/guide_internal.h"
+#include "views/research.h"
 
 namespace quenlow::guide {
 
@@ -34,7 +35,7 @@ struct OrderedSums {
 
 class PathWalk {
  public:
-  PathWalk(const _Ctx& ctx) : ctx_(ctx) {
+  PathWalk(const _Ctx& ctx) : ctx_(ctx), details_(data::_research_details(*ctx.cat)) {
     if (const Json& records = field(field(*ctx.state, "records"), "research"); records.is_object())
       for (const auto& [key, r] : records.items())
         if (auto rid = as_int(field(r, "rid"))) levels_[*rid] = as_int(field(r, "level")).value_or(0);
@@ -50,16 +51,18 @@ class PathWalk {
     const int64_t start = level_of(id) + 1;
     if (visited_.count(id) || start > asked) return;
     visited_.insert(id);
-    const auto levels = ctx_.tables->research_levels(*ctx_.cat, id);
-    if (!levels) return;
-    const int64_t end = std::min<int64_t>(asked, static_cast<int64_t>(levels->size()));
+    const auto detail = details_->find(id);
+    if (detail == details_->end()) return;
+    const Json& levels = field(detail->second, "levels");
+    const int64_t count = levels.is_array() ? static_cast<int64_t>(levels.size()) : 0;
+    const int64_t end = std::min<int64_t>(asked, count);
     if (start > end) return;  // nothing left to research in the file
 
     OrderedSums<int64_t> costs;
     OrderedSums<int64_t> blocked;  // building -> highest level asked
     double seconds = 0;
     for (int64_t level = start; level <= end; ++level) {
-      const Json& entry = (*levels)[static_cast<size_t>(level - 1)];
+      const Json& entry = levels[static_cast<size_t>(level - 1)];
       if (const Json& reqs = field(entry, "requirements"); reqs.is_array())
         for (const Json& req : reqs) {
           const Json& type = field(req, "requirement_type");
@@ -111,6 +114,7 @@ class PathWalk {
 
  private:
   const _Ctx& ctx_;
+  std::shared_ptr<const data::ResearchDetails> details_;
   std::unordered_map<int64_t, int64_t> levels_;
   std::unordered_set<int64_t> visited_;
 };

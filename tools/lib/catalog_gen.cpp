@@ -223,8 +223,15 @@ CatalogIds catalog_ids(const CatalogGenOptions& options) {
   for (const auto& r : w.resources) ids.resources.push_back(r.id);
   for (const auto& o : w.officers) ids.officers.push_back(o.id);
   for (const auto& s : w.ships) ids.ships.push_back(s.id);
-  for (const auto& r : w.research) ids.research.push_back(r.id);
-  for (const auto& b : w.buildings) ids.buildings.push_back(b.id);
+  for (const auto& r : w.research) {
+    ids.research.push_back(r.id);
+    ids.research_max_levels.push_back(r.max_level);
+    ids.research_rows.push_back(r.row);
+  }
+  for (const auto& b : w.buildings) {
+    ids.buildings.push_back(b.id);
+    if (b.name == "Research Lab") ids.research_lab_id = b.id;
+  }
   for (const auto& h : w.hostiles) ids.hostiles.push_back(h.id);
   for (const auto& [id, name] : catgen::log_only_missions()) ids.log_only_missions.push_back(id);
   ids.ops_building_id = catgen::kOps;

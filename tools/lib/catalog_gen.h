@@ -53,8 +53,10 @@
 //   research/<id>.json               id, loca_id, levels [{level, requirements (also "OfficerRank",
 //                                    "ShipTier" and an unknown "AllianceLevel"), costs,
 //                                    research_time_in_seconds, strength_increase, rewards [{type 12,
-//                                    resource_id refit id}]}], buffs. Artifact tree id 2118173562 (type 4):
-//                                    levels 5, 10, 15 need building 73.
+//                                    resource_id refit id}]}], buffs (a few without the first level's
+//                                    value). Artifact tree id 2118173562 (type 4): levels 5, 10, 15 need
+//                                    building 73. Some levels need research 999999937 or building 9999,
+//                                    which the catalog doesn't list.
 //   summary: officer                 id, loca_id, art_id, rarity, class, faction, synergy_id, max_rank,
 //                                    captain_ability, ability, below_decks_ability ({id, loca_id,
 //                                    value_type, values [{value, chance}]} or null).
@@ -146,7 +148,9 @@ CatalogGenStats generate_catalog_local_stats(const std::filesystem::path& catalo
 struct CatalogIds {
   std::vector<int64_t> missions, systems, resources, officers, ships, research, buildings, hostiles;
   std::vector<int64_t> log_only_missions;  // in the mission log, not in the catalog's mission list
+  std::vector<int64_t> research_max_levels, research_rows;  // by the research list's index
   int64_t ops_building_id = 0;
+  int64_t research_lab_id = -1;  // the Research Lab building
 };
 CatalogIds catalog_ids(const CatalogGenOptions& options);
 

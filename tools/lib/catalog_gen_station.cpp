@@ -11,6 +11,7 @@ namespace quenlow::tools::catgen {
 namespace {
 
 constexpr int64_t kResearchLab = 7, kShipyard = 8;
+constexpr int64_t kRetiredResearch = 999999937, kRetiredBuilding = 9999;
 
 struct BuildingSeed {
   const char* name;
@@ -305,6 +306,8 @@ void write_station(const World& w, Sink& out) {
     buff["loca_id"] = r.loca;
     buff["values"] = buff_values(rr, r.max_level, pct, artifact || fraction);
     buff["value_is_percentage"] = pct;
+    // A few buffs lack the value of their first level, as some game data does.
+    if (r.id % 37 == 0 && !buff["values"].empty()) buff["values"][0] = Json::object();
 
     Json e = Json::object();
     e["id"] = r.id;
@@ -340,6 +343,9 @@ void write_station(const World& w, Sink& out) {
           reqs.push_back(requirement("OfficerRank", w.officers[static_cast<size_t>(r.row) % w.officers.size()].id, 2));
         if (r.ship && l == 1) reqs.push_back(requirement("ShipTier", r.ship, 3));
         if (l == 3 && rr.chance(0.03)) reqs.push_back(requirement("AllianceLevel", 1, 5));
+        // Requirements on a project and a building the catalog no longer lists.
+        if (l == 2 && r.id % 31 == 0) reqs.push_back(requirement("ResearchLevel", kRetiredResearch, 1));
+        if (l == 3 && r.id % 41 == 0) reqs.push_back(requirement("BuildingLevel", kRetiredBuilding, 1));
       }
       std::vector<std::pair<int64_t, int64_t>> costs;
       if (artifact) {

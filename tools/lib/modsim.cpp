@@ -18,6 +18,9 @@ ModSimOptions ModSimOptions::for_catalog(const CatalogGenOptions& catalog) {
   o.building_ids = ids.buildings;
   o.hull_ids = ids.ships;
   o.log_only_mission_ids = ids.log_only_missions;
+  o.research_max_levels = ids.research_max_levels;
+  o.research_rows = ids.research_rows;
+  o.research_lab_id = ids.research_lab_id;
   return o;
 }
 
@@ -62,6 +65,10 @@ ModSim::ModSim(ModSimOptions options)
   use(research_, options_.research_ids);
   use(modules_, options_.building_ids);
   use(hulls_, options_.hull_ids);
+  if (options_.research_max_levels.size() == options_.research_ids.size() &&
+      options_.research_rows.size() == options_.research_ids.size())
+    for (size_t i = 0; i < options_.research_ids.size(); ++i)
+      research_shape_[options_.research_ids[i]] = {options_.research_max_levels[i], options_.research_rows[i]};
 }
 
 std::string ModSim::uuid() {
@@ -91,11 +98,26 @@ Json ModSim::ship(int64_t psid) {
 }
 
 Json ModSim::research(int64_t rid) {
-  return {{"type", "research"}, {"rid", rid}, {"level", rng_.range(0, 30)}};
+  int64_t level = rng_.range(0, 30);
+  if (auto shape = research_shape_.find(rid); shape != research_shape_.end()) {
+    // A player at Ops N has worked through about N / 5 rows of a tree: the rows above that are a
+    // third done to maxed, the next two rows under half done, deeper ones untouched.
+    const auto [max, row] = shape->second;
+    const int64_t depth = ops_level_ / 5;
+    if (row < depth - 1)
+      level = max * (15 + level) / 45;
+    else if (row <= depth)
+      level = max * level / 60;
+    else
+      level = 0;
+    level = std::clamp<int64_t>(level, 0, max);
+  }
+  return {{"type", "research"}, {"rid", rid}, {"level", level}};
 }
 
 Json ModSim::module(int64_t bid) {
-  const int64_t level = bid == 0 ? ops_level_ : std::min(ops_level_, rng_.range(1, ops_level_));
+  int64_t level = bid == 0 ? ops_level_ : std::min(ops_level_, rng_.range(1, ops_level_));
+  if (bid == options_.research_lab_id) level = std::max(level, ops_level_ - 2);
   return {{"type", "module"}, {"bid", bid}, {"level", level}};
 }
 

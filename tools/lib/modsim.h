@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "lib/catalog_gen.h"
@@ -55,6 +57,11 @@ struct ModSimOptions {
   std::vector<int64_t> mission_ids, resource_ids, officer_ids, research_ids, building_ids, hull_ids;
   // Missions the account has in its log that the catalog's mission list leaves out.
   std::vector<int64_t> log_only_mission_ids;
+  // Max level and grid row of each research id (same order), so research levels stay within the
+  // project and follow the tree: early rows well on, later ones started, the rest untouched.
+  std::vector<int64_t> research_max_levels, research_rows;
+  // The Research Lab, kept within two levels of Ops as players keep it (-1: none).
+  int64_t research_lab_id = -1;
 
   // An account that matches the sample catalog made with `catalog` (same seed).
   static ModSimOptions for_catalog(const CatalogGenOptions& catalog);
@@ -116,6 +123,7 @@ class ModSim {
   std::vector<int64_t> buffs_;      // active buff ids
   std::vector<int64_t> active_;     // missions in progress
   std::vector<Json> sent_;          // a few records to repeat later
+  std::unordered_map<int64_t, std::pair<int64_t, int64_t>> research_shape_;  // id -> (max level, row)
 };
 
 }  // namespace quenlow::tools

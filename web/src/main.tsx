@@ -12,6 +12,7 @@ import { PlaceholderView } from './pages/placeholder';
 import { SettingsPage } from './pages/settings';
 import { MissionsPage } from './pages/missions';
 import { StationPage } from './pages/station';
+import { ResearchPage } from './pages/research';
 import { isTabId, TAB_KEYS, TAB_LIST, type TabId } from './tabs';
 import { PreviewContext } from './lib/preview';
 import { GuideProvider } from './pages/guide';
@@ -218,6 +219,8 @@ function App() {
                   <MissionsPage section={section} />
                 ) : tab === 'station' ? (
                   <StationPage section={section} />
+                ) : tab === 'research' ? (
+                  <ResearchPage />
                 ) : (
                   <PlaceholderView key={tab} tab={info} />
                 )}

@@ -23,6 +23,8 @@ const TYPES = {
   WhatsNext: 'pages/missions/types',
   ResourceHelp: 'pages/guide/types',
   ResearchPath: 'pages/guide/types',
+  ResearchView: 'pages/research/types',
+  ResearchProject: 'pages/research/types',
 };
 // Replies the pages may still read when they hold none of what they look for.
 const EMPTY_PATH = 'Record<string, never>';
@@ -90,6 +92,16 @@ async function liveReplies() {
   }
   assert.ok(paths > 0, 'some research has a path');
   await add(EMPTY_PATH, '/api/research_path?id=999999999');
+
+  const view = await add('ResearchView', '/api/research');
+  assert.ok(view.nodes.length > 0, 'the demo account lists research');
+  // A project of every state, and one of each kind of requirement.
+  const picked = new Map();
+  for (const n of view.nodes) {
+    if (!picked.has(n.state)) picked.set(n.state, n.id);
+    for (const r of n.next?.requirements ?? []) if (!picked.has(r.kind)) picked.set(r.kind, n.id);
+  }
+  for (const id of new Set(picked.values())) await add('ResearchProject', `/api/research/${id}`);
   return replies;
 }
 

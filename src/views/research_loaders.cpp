@@ -1,0 +1,106 @@
+// The research detail files, the project descriptions and tree names, and the buff formatter.
+#include <cmath>
+#include <stdexcept>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "model/catalog_memo.h"
+#include "util/files.h"
+#include "util/numbers.h"
+#include "views/research.h"
+
+namespace quenlow::data {
+
+namespace fs = std::filesystem;
+using json::field;
+
+namespace {
+
+// A catalog file that must be JSON when it is there; nothing when it isn't.
+std::optional<Json> read_json(const fs::path& path, const fs::path& shown_as) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return std::nullopt;
+  auto text = files::read(path);
+  if (!text) throw std::runtime_error(fmt::format("can't read the catalog file {}", files::utf8(shown_as)));
+  Json value = json::try_parse(*text);
+  if (value.is_discarded())
+    throw std::runtime_error(fmt::format("the catalog file {} is not valid JSON", files::utf8(shown_as)));
+  return value;
+}
+
+ResearchDetails load_details(const Catalog& cat) {
+  ResearchDetails out;
+  const fs::path dir = cat.dir / "research";
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return out;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& path = it->path();
+    if (path.extension() != ".json") continue;
+    auto value = read_json(path, fs::path("research") / path.filename());
+    if (!value || !value->is_object()) continue;
+    if (auto id = as_int(field(*value, "id"))) out.insert_or_assign(*id, std::move(*value));
+  }
+  if (ec) throw std::runtime_error(fmt::format("can't list the catalog folder research: {}", ec.message()));
+  return out;
+}
+
+struct ResearchTexts {
+  NameMap descriptions, trees;
+};
+
+ResearchTexts load_texts(const Catalog& cat) {
+  ResearchTexts out;
+  const auto table = read_json(cat.dir / "translations" / "research.json", fs::path("translations") / "research.json");
+  if (!table) return out;
+  out.descriptions = translation_lookup(*table, "research_project_description");
+  out.trees = translation_lookup(*table, "research_tree_name");
+  return out;
+}
+
+std::shared_ptr<const ResearchTexts> texts(const Catalog& cat) {
+  static CatalogMemo<ResearchTexts> memo(load_texts);
+  return memo.get(cat);
+}
+
+}  // namespace
+
+std::shared_ptr<const ResearchDetails> _research_details(const Catalog& cat) {
+  static CatalogMemo<ResearchDetails> memo(load_details);
+  return memo.get(cat);
+}
+
+std::shared_ptr<const NameMap> _research_descriptions(const Catalog& cat) {
+  auto all = texts(cat);
+  return std::shared_ptr<const NameMap>(all, &all->descriptions);
+}
+
+std::shared_ptr<const NameMap> _tree_names(const Catalog& cat) {
+  auto all = texts(cat);
+  return std::shared_ptr<const NameMap>(all, &all->trees);
+}
+
+Json _buff_value(const Json& detail, int64_t level) {
+  const Json& buffs = field(detail, "buffs");
+  if (!buffs.is_array() || buffs.empty() || level <= 0) return nullptr;
+  const Json& buff = buffs.front();
+  const Json& values = field(buff, "values");
+  if (!values.is_array() || static_cast<uint64_t>(level) > values.size()) return nullptr;
+  const Json& value = field(values[static_cast<size_t>(level - 1)], "value");
+  if (!value.is_number()) return nullptr;
+  const double v = value.get<double>();
+  const Json& pct = field(buff, "value_is_percentage");
+  if (pct.is_boolean() && pct.get<bool>()) {
+    // Small values are fractions (0.05 is 5%); larger ones are already percentages.
+    if (std::fabs(v) < 5) {
+      std::string text = fmt::format("{:.1f}", v * 100);
+      if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
+      if (text == "-0") text = "0";
+      return text + "%";
+    }
+    return numbers::general(v) + "%";
+  }
+  return numbers::display(value);
+}
+
+}  // namespace quenlow::data
