@@ -125,6 +125,8 @@ function Section({
       n += take.length;
     }
   }
+  // While filtering, a bucket without a match steps aside.
+  if (filtering && !count) return null;
   return (
     <section class="cp-section" id={`cp-${bucket}`} data-cp-bucket={bucket} aria-labelledby={`cp-h-${bucket}`}>
       <h3 id={`cp-h-${bucket}`}>
@@ -151,7 +153,7 @@ function Section({
           </div>
         ))
       ) : (
-        <p class="muted">{filtering && total ? 'Nothing here matches the filter.' : info.empty}</p>
+        <p class="muted">{info.empty}</p>
       )}
       {count > FIRST ? (
         <button type="button" class="btn btn-small" onClick={() => setAll(!all)}>
@@ -238,7 +240,7 @@ export function CompletionView({ onOpen }: { onOpen: (id: number) => void }) {
             type="search"
             data-filter
             value={query}
-            placeholder="Filter missions, storylines, reasons"
+            placeholder="Filter missions and reasons"
             aria-label="Filter completion"
             onInput={(e) => setQuery((e.currentTarget as HTMLInputElement).value)}
             onKeyDown={(e) => {
