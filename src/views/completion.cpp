@@ -84,17 +84,19 @@ class Resolver {
 
   // Memoised for this build. A mission met again while its own resolution is under way is part of a
   // loop in the storyline data; neither that answer nor the one for an unknown id is kept.
-  Resolution resolve(int64_t mid) {
+  const Resolution& resolve(int64_t mid) {
+    static const Resolution not_in_catalog{UNKNOWN, "Not in the game catalog.", std::nullopt};
+    static const Resolution circular{UNKNOWN, "Circular storyline data.", std::nullopt};
     auto it = index_.find(mid);
-    if (it == index_.end()) return {UNKNOWN, "Not in the game catalog.", std::nullopt};
+    if (it == index_.end()) return not_in_catalog;
     const size_t i = it->second;
     if (state_[i] == RESOLVED) return memo_[i];
-    if (state_[i] == UNDER_WAY) return {UNKNOWN, "Circular storyline data.", std::nullopt};
+    if (state_[i] == UNDER_WAY) return circular;
     state_[i] = UNDER_WAY;
     Resolution r = by_status(rows_[i]);
+    memo_[i] = std::move(r);  // sized up front: references to entries stay valid
     state_[i] = RESOLVED;
-    memo_[i] = r;
-    return r;
+    return memo_[i];
   }
 
   const Row* row(int64_t mid) const {
@@ -160,7 +162,7 @@ class Resolver {
     };
     std::optional<Candidate> best;
     for (int64_t parent : r.parents) {
-      const Resolution p = resolve(parent);
+      const Resolution& p = resolve(parent);
       if (p.bucket == DONE || p.bucket == DUPLICATE) continue;
       Candidate c{p.bucket, p.bucket == NEEDS_EARLIER && p.blocker ? p.blocker : std::optional<int64_t>(parent)};
       if (!best || c.bucket < best->bucket) best = c;
@@ -250,15 +252,19 @@ class Resolver {
       if (rows_[i].status == "completed")
         return {UNKNOWN, fmt::format("Should start after {}, which you've done, but it never appeared.", prev),
                 std::nullopt};
-    std::optional<std::pair<int64_t, Resolution>> best;
+    std::optional<int64_t> best_id;
+    const Resolution* best = nullptr;
     for (size_t i : rows) {
-      Resolution res = resolve(rows_[i].id);
-      if (!best || res.bucket < best->second.bucket) best.emplace(rows_[i].id, std::move(res));
+      const Resolution& res = resolve(rows_[i].id);
+      if (!best || res.bucket < best->bucket) {
+        best = &res;
+        best_id = rows_[i].id;
+      }
     }
-    if (best && still_open(best->second.bucket))
+    if (best && still_open(best->bucket))
       return {NEEDS_EARLIER, fmt::format("Starts by itself after you finish {}.", prev),
-              best->second.blocker ? best->second.blocker : std::optional<int64_t>(best->first)};
-    return {best && best->second.bucket == GONE ? GONE : UNKNOWN, fmt::format("Starts after {}.", prev), std::nullopt};
+              best->blocker ? best->blocker : best_id};
+    return {best && best->bucket == GONE ? GONE : UNKNOWN, fmt::format("Starts after {}.", prev), std::nullopt};
   }
 
   // The community's research on how the storyline starts, when it settles the question.
@@ -348,13 +354,13 @@ Json _completion(const Snapshot& snap, const CompletionInputs& in) {
     int64_t chain;
     bool own;  // keyed by the mission's own id (no chain)
     std::string name;
-    std::vector<std::pair<const Row*, Resolution>> rows;
+    std::vector<std::pair<const Row*, const Resolution*>> rows;
   };
   std::array<std::vector<Group>, LISTED> groups;
   std::array<std::unordered_map<int64_t, size_t>, LISTED> chain_slot, own_slot;
 
   for (const Row& r : rows) {
-    Resolution res = resolver.resolve(r.id);
+    const Resolution& res = resolver.resolve(r.id);
     ++counts[res.bucket];
     if (res.bucket == DONE || res.bucket == DUPLICATE) continue;
     const bool own = r.chain == -1;
@@ -365,7 +371,7 @@ Json _completion(const Snapshot& snap, const CompletionInputs& in) {
       const MissionFacts* named = own ? nullptr : facts->find(r.chain);
       groups[res.bucket].push_back(Group{key, own, named ? named->name : *r.name, {}});
     }
-    groups[res.bucket][slot->second].rows.emplace_back(&r, std::move(res));
+    groups[res.bucket][slot->second].rows.emplace_back(&r, &res);
   }
 
   const IdSet& done = snap.account->done;
@@ -397,9 +403,9 @@ Json _completion(const Snapshot& snap, const CompletionInputs& in) {
         m["level"] = r->level;
         m["faction"] = j["faction"];
         m["colour"] = j["colour"];
-        m["reason"] = res.reason;
-        if (res.blocker)
-          if (const Row* first = resolver.row(*res.blocker))
+        m["reason"] = res->reason;
+        if (res->blocker)
+          if (const Row* first = resolver.row(*res->blocker))
             m["first"] = Json{{"id", first->id}, {"name", *first->name}, {"level", first->level}};
         missions.push_back(std::move(m));
       }

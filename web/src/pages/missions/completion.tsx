@@ -83,7 +83,7 @@ function Row({ m, onOpen }: { m: CompletionRow; onOpen: (id: number) => void }) 
         </button>
         <span class="muted cp-faction">{m.faction}</span>
       </div>
-      <p class="cp-reason">{m.reason}</p>
+      {m.reason ? <p class="cp-reason">{m.reason}</p> : <p class="cp-reason muted">Nobody has written down how this one starts.</p>}
       {m.first ? (
         <p class="cp-first">
           <span class="cp-label">Do first:</span>{' '}
