@@ -1,4 +1,4 @@
-// The mission list, mission detail and what's next routes.
+// The mission list, mission detail, what's next and completion routes.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "server/routes.h"
+#include "views/completion.h"
 #include "views/missions.h"
 #include "views/view_cache.h"
 #include "views/whats_next.h"
@@ -71,6 +72,14 @@ Reply mission(Call& call) {
 // What to do next, for a yellow offset (a whole number; anything else fails the request).
 Reply whats_next(Call& call) { return json_reply(*data::whats_next(call.snap(), call.query_whole("yellow", 3))); }
 
+// Every mission in its completion bucket. The body is kept per cached result, like the list's.
+Reply completion(Call& call) {
+  static BodyCache kept;
+  Reply reply = json_reply(Json());
+  reply.shared = kept.get(data::completion(call.snap()));
+  return reply;
+}
+
 }  // namespace
 
 void warm_missions() {
@@ -83,6 +92,7 @@ void add_missions_routes(RouteTable& t) {
   t.get.push_back({exact("/api/missions"), missions, /*catalog=*/true});
   t.get.push_back({prefix("/api/mission/"), mission, /*catalog=*/true});
   t.get.push_back({exact("/api/whats_next"), whats_next, /*catalog=*/true});
+  t.get.push_back({exact("/api/completion"), completion, /*catalog=*/true});
 }
 
 }  // namespace quenlow::server::routes

@@ -16,6 +16,7 @@
 #include "util/numbers.h"
 #include "util/text.h"
 #include "views/choices.h"
+#include "views/completion.h"
 #include "views/guide.h"
 #include "views/missions.h"
 #include "views/missions_facts.h"
@@ -105,8 +106,12 @@ const std::string& name_of(const Json& item) { return item["name"].get_ref<const
 
 WhatsNextInputs whats_next_inputs(const Snapshot& snap) {
   WhatsNextInputs in;
-  // The Holodeck cards, the wallet and the completion tracker's waiting missions are filled here by
-  // their features; until then they stay empty.
+  // The Holodeck cards and the wallet are filled here by that feature; until then they stay empty.
+  // Missions waiting on an earlier one name the mission to do first; what's next lists what each opens.
+  const auto tracker = completion(snap);
+  for (const Json& group : (*tracker)["buckets"]["needs_earlier"])
+    for (const Json& row : group["missions"])
+      if (row.contains("first")) in.needs_earlier.push_back(Json{{"id", row["id"]}, {"first", row["first"]["id"]}});
   for (int64_t mid : *choices::choice_ids(snap.cat()))
     if (Json brief = choices::choice_brief(snap, mid); !brief.is_null()) in.choice_briefs.emplace(mid, std::move(brief));
   try {

@@ -21,6 +21,7 @@ const TYPES = {
   MissionList: 'pages/missions/types',
   MissionDetail: 'pages/missions/types',
   WhatsNext: 'pages/missions/types',
+  Completion: 'pages/missions/types',
   ResourceHelp: 'pages/guide/types',
   ResearchPath: 'pages/guide/types',
   ResearchView: 'pages/research/types',
@@ -69,6 +70,7 @@ async function liveReplies() {
   await add('MissionList', '/api/missions?green=2&yellow=6');
   assert.ok(list.missions.length > 0, 'the demo account lists missions');
   for (const yellow of [3, 0, 40]) await add('WhatsNext', `/api/whats_next?yellow=${yellow}`);
+  await add('Completion', '/api/completion');
 
   // Every mission's detail: between them they carry each kind of step, choice and storyline.
   const resources = new Map();

@@ -1,11 +1,13 @@
 // The Missions page. It opens on What's next (what to do now); "All missions" is every mission with its
-// status and colour, filters and a search as you type. Either opens a mission's detail in the side panel.
+// status and colour, filters and a search as you type; "Completion" is how much of what the account can
+// still finish is done, and what stands in the way of the rest. Each opens a mission's detail in the side panel.
 import { useCallback, useContext, useMemo, useState } from 'preact/hooks';
 import { Badge } from '../../components/badge';
 import { ErrorState, Skeleton } from '../../components/states';
 import { Table, type Column } from '../../components/table';
 import { formatNumber } from '../../lib/format';
 import { SyncContext, useApi } from '../../lib/hooks';
+import { CompletionView } from './completion';
 import { MissionPanel } from './detail';
 import { WhatsNextView } from './whats-next';
 import {
@@ -74,7 +76,7 @@ type Filter = { status: MissionStatus | ''; colour: MissionColour | ''; faction:
 type Offsets = { green: number; yellow: number };
 type SetOffset = (key: 'green' | 'yellow', raw: string) => void;
 
-/** `section` "all" shows every mission; anything else What's next. */
+/** `section` "all" shows every mission, "completion" the completion tracker; anything else What's next. */
 export function MissionsPage({ section }: { section: string | null }) {
   const [offsets, setOffsets] = useState(loadOffsets);
   const [selected, setSelected] = useState<number | null>(null);
@@ -93,20 +95,24 @@ export function MissionsPage({ section }: { section: string | null }) {
   const sync = useContext(SyncContext);
   const [edits, setEdits] = useState(0);
   const changed = useCallback(() => setEdits((n) => n + 1), []);
-  const all = section === 'all';
+  const view = section === 'all' || section === 'completion' ? section : 'next';
+  const viewLink = (id: typeof view, href: string, label: string) => (
+    <a href={href} class={`ms-view${view === id ? ' is-on' : ''}`} aria-current={view === id ? 'page' : undefined}>
+      {label}
+    </a>
+  );
   return (
     <SyncContext.Provider value={{ ...sync, refreshKey: sync.refreshKey * 1000 + edits }}>
     <div class="missions-page">
       <nav class="ms-views" aria-label="Missions views">
-        <a href="#/missions" class={`ms-view${all ? '' : ' is-on'}`} aria-current={all ? undefined : 'page'}>
-          What's next
-        </a>
-        <a href="#/missions/all" class={`ms-view${all ? ' is-on' : ''}`} aria-current={all ? 'page' : undefined}>
-          All missions
-        </a>
+        {viewLink('next', '#/missions', "What's next")}
+        {viewLink('all', '#/missions/all', 'All missions')}
+        {viewLink('completion', '#/missions/completion', 'Completion')}
       </nav>
-      {all ? (
+      {view === 'all' ? (
         <AllMissions offsets={offsets} setOffset={setOffset} selected={selected} onOpen={open} />
+      ) : view === 'completion' ? (
+        <CompletionView onOpen={open} />
       ) : (
         <WhatsNextView yellow={offsets.yellow} onYellow={(raw) => setOffset('yellow', raw)} onOpen={open} />
       )}

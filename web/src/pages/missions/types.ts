@@ -175,3 +175,36 @@ export interface WhatsNext {
   untracked_active: number;
   untracked_tutorials: number;
 }
+
+/** A completion bucket: done, the listed ones in order of preference, and what is never counted. */
+export type CompletionBucket = 'done' | 'now' | 'later' | 'needs_earlier' | 'unknown' | 'gone' | 'duplicate';
+export type ListedBucket = 'now' | 'later' | 'needs_earlier' | 'unknown' | 'gone';
+
+export interface CompletionRow {
+  id: number;
+  name: string;
+  level: number;
+  faction: string;
+  colour: MissionColour;
+  reason: string;
+  /** The mission to do first, when one blocks this one. */
+  first?: { id: number; name: string; level: number };
+}
+
+/** One storyline within one bucket; `done` and `total` count the whole storyline. */
+export interface CompletionGroup {
+  chain: number;
+  name: string;
+  missions: CompletionRow[];
+  level: number;
+  done: number;
+  total: number;
+}
+
+export interface Completion {
+  ops: number;
+  counts: Partial<Record<CompletionBucket, number>>;
+  achievable: number;
+  pct: number;
+  buckets: Record<ListedBucket, CompletionGroup[]>;
+}
