@@ -202,7 +202,6 @@ void build_station(World& w) {
 
 
 void write_station(const World& w, Sink& out) {
-  auto rng = stream(w.options.seed, "station-files");
   Json summary = Json::array(), texts = Json::array();
   texts.push_back(tr_null("starbase_module_name", "Module"));
   std::vector<const Building*> by_unlock;
