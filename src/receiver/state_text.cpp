@@ -1,5 +1,7 @@
 #include "receiver/state_text.h"
 
+#include <unordered_set>
+
 namespace quenlow::receiver {
 
 namespace {
@@ -47,48 +49,85 @@ void StateText::reset() {
   element_texts_.clear();
 }
 
-std::string StateText::record_section(const std::string& type, const Json& object, const MergeTrace* trace) {
-  if (trace && !trace->changed.count(type)) {
-    if (auto it = record_sections_.find(type); it != record_sections_.end()) return it->second;
-  }
-  if (!object.is_object()) return json::compact(object);
-  auto& texts = record_texts_[type];
-  if (!trace) {
-    texts.clear();
-  } else if (auto touched = trace->keys.find(type); touched != trace->keys.end()) {
-    for (const auto& key : touched->second) texts.erase(key);
-  }
-  std::string out;
-  out.reserve(record_sections_[type].size() + 64);
-  out += '{';
-  bool first = true;
-  for (auto it = object.begin(); it != object.end(); ++it) {
-    if (!first) out += ',';
-    first = false;
-    auto [text, fresh] = texts.try_emplace(it.key());
-    if (fresh) {
-      append_quoted(it.key(), text->second);
-      text->second += ':';
-      json::append_compact(it.value(), text->second);
-    }
-    out += text->second;
-  }
-  out += '}';
-  return out;
+namespace {
+
+std::string record_piece(const std::string& key, const Json& value) {
+  std::string text;
+  append_quoted(key, text);
+  text += ':';
+  json::append_compact(value, text);
+  return text;
 }
 
-std::string StateText::other_section(const std::string& name, const Json& value, const MergeTrace* trace) {
-  if (trace && !trace->changed.count(name)) {
-    if (auto it = other_sections_.find(name); it != other_sections_.end()) return it->second;
+}  // namespace
+
+const std::string& StateText::record_section(const std::string& type, const Json& object, const MergeTrace* trace) {
+  std::string& section = record_sections_[type];
+  auto cached = record_texts_.find(type);
+  if (trace && !trace->changed.count(type) && cached != record_texts_.end()) return section;
+  if (!object.is_object()) {
+    record_texts_.erase(type);
+    return section = json::compact(object);
   }
+  // The ordered object is a vector of pairs underneath: positions are what the pieces follow.
+  const auto& object_members = object.get_ref<const Json::object_t&>();
+  const auto* members = object_members.data();
+  const size_t count = object_members.size();
+  RecordPieces& texts = record_texts_[type];
+  bool whole = !trace || cached == record_texts_.end() || texts.pieces.size() > count;
+  if (!whole) {
+    if (auto touched = trace->keys.find(type); touched != trace->keys.end()) {
+      for (const auto& key : touched->second) {
+        auto at = texts.position.find(key);
+        if (at == texts.position.end()) continue;  // a new key: appended below
+        // A key that moved or went away (a deletion shifts what follows): start over.
+        if (at->second >= count || members[at->second].first != key) {
+          whole = true;
+          break;
+        }
+        texts.pieces[at->second] = record_piece(key, members[at->second].second);
+      }
+    }
+    for (size_t i = texts.pieces.size(); !whole && i < count; ++i) {
+      const auto& [key, value] = members[i];
+      if (!texts.position.emplace(key, i).second) whole = true;
+      else texts.pieces.push_back(record_piece(key, value));
+    }
+  }
+  if (whole) {
+    // Keys moved: lay the pieces out again, keeping the text of every record the batch left alone.
+    const std::unordered_set<std::string>* touched = nullptr;
+    if (trace)
+      if (auto t = trace->keys.find(type); t != trace->keys.end()) touched = &t->second;
+    RecordPieces fresh;
+    fresh.pieces.reserve(count);
+    fresh.position.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+      const auto& [key, value] = members[i];
+      auto old = trace ? texts.position.find(key) : texts.position.end();
+      const bool keep = old != texts.position.end() && old->second < texts.pieces.size() && !(touched && touched->count(key));
+      fresh.pieces.push_back(keep ? std::move(texts.pieces[old->second]) : record_piece(key, value));
+      fresh.position.emplace(key, i);
+    }
+    texts = std::move(fresh);
+  }
+  section = joined('{', texts.pieces, '}');
+  return section;
+}
+
+const std::string& StateText::other_section(const std::string& name, const Json& value, const MergeTrace* trace) {
+  auto known = other_sections_.find(name);
+  const bool had_section = known != other_sections_.end();
+  if (trace && !trace->changed.count(name) && had_section) return known->second;
+  std::string& section = other_sections_[name];
   if (!value.is_array()) {
     element_texts_.erase(name);
-    return json::compact(value);
+    return section = json::compact(value);
   }
   auto& texts = element_texts_[name];
   const size_t size = value.size();
   size_t added = 0;
-  bool reuse = trace && primed_ && !trace->rewritten.count(name) && other_sections_.count(name);
+  bool reuse = trace && primed_ && !trace->rewritten.count(name) && had_section;
   if (reuse) {
     auto a = trace->appended.find(name);
     added = std::min(a == trace->appended.end() ? size_t{0} : a->second, size);
@@ -105,7 +144,7 @@ std::string StateText::other_section(const std::string& name, const Json& value,
     added = size;
   }
   for (size_t i = size - added; i < size; ++i) json::append_compact(value[i], texts.emplace_back());
-  return joined('[', texts, ']');
+  return section = joined('[', texts, ']');
 }
 
 std::string StateText::build(const Json& state, const MergeTrace* trace) {
@@ -130,21 +169,27 @@ std::string StateText::build(const Json& state, const MergeTrace* trace) {
     if ((name == "records" || name == "other") && value.is_object()) {
       const bool records = name == "records";
       auto& sections = records ? record_sections_ : other_sections_;
-      std::unordered_map<std::string, std::string> fresh;
+      std::vector<const std::string*> seen;
       out += '{';
       bool first = true;
       for (auto it = value.begin(); it != value.end(); ++it) {
         if (!first) out += ',';
         first = false;
-        std::string section = records ? record_section(it.key(), it.value(), trace)
-                                       : other_section(it.key(), it.value(), trace);
+        const std::string& section = records ? record_section(it.key(), it.value(), trace)
+                                             : other_section(it.key(), it.value(), trace);
         out += quoted(it.key());
         out += ':';
         out += section;
-        fresh.emplace(it.key(), std::move(section));
+        seen.push_back(&it.key());
       }
       out += '}';
-      sections = std::move(fresh);
+      // Forget the sections of types the state no longer has.
+      if (sections.size() != seen.size()) {
+        std::unordered_map<std::string, std::string> kept;
+        for (const std::string* key : seen) kept.emplace(*key, std::move(sections[*key]));
+        sections = std::move(kept);
+        if (records) std::erase_if(record_texts_, [&](const auto& t) { return !sections.count(t.first); });
+      }
     } else {
       out += json::compact(value);
     }

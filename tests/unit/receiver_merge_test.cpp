@@ -218,6 +218,29 @@ TEST(ReceiverMerge, StateTextMatchesCompactDump) {
   }
 }
 
+// Deleting records shifts the ones after them; a batch that deletes and appends in one go must not
+// leave a piece in the wrong place.
+TEST(ReceiverMerge, StateTextFollowsDeletionsAndAppendsInOneBatch) {
+  const auto job = [](const char* uuid, int level) { return Json{{"type", "job"}, {"uuid", uuid}, {"level", level}}; };
+  const auto done = [](const char* uuid) { return Json{{"type", "completed_job"}, {"uuid", uuid}}; };
+  const std::vector<Json> batches = {
+      Json::array({job("a", 1), job("b", 1), job("c", 1), job("d", 1)}),
+      Json::array({done("d"), job("e", 1)}),               // the last one goes, a new one takes its place
+      Json::array({done("a"), job("f", 1), job("b", 2)}),  // the first goes, one appended, one changed
+      Json::array({done("c"), done("e"), done("f")}),      // only deletions
+      Json::array({job("g", 1), done("b"), job("g", 3)}),
+  };
+  Json state = empty_state();
+  StateText text;
+  KeyIndex index;
+  text.build(state, nullptr);
+  for (size_t i = 0; i < batches.size(); ++i) {
+    MergeTrace trace;
+    merge(state, batches[i], trace, &index);
+    ASSERT_EQ(text.build(state, &trace), json::compact(state)) << "batch " << i;
+  }
+}
+
 TEST(ReceiverMerge, RenderCounts) {
   EXPECT_EQ(render_counts({{"resource", 3}, {"officer", 2}}), "resource=3, officer=2");
   EXPECT_EQ(render_counts({}), "no records");
