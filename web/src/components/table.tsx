@@ -1,8 +1,9 @@
 // The shared table: sortable columns, a filter box that matches as you type, and
 // row virtualisation for long lists so thousands of rows stay smooth.
+import { FilterBox } from './filter-box';
 import type { ComponentChildren } from 'preact';
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { SearchIcon, SortIcon } from './icons';
+import { SortIcon } from './icons';
 
 export interface Column<T> {
   key: string;
@@ -108,24 +109,7 @@ export function Table<T>(props: TableProps<T>) {
   return (
     <div class="table-wrap panel">
       <div class="table-toolbar">
-        <label class="table-filter">
-          <SearchIcon size={14} />
-          <input
-            type="search"
-            data-filter
-            value={query}
-            placeholder={props.filterPlaceholder ?? 'Filter'}
-            aria-label={`Filter ${props.label}`}
-            onInput={(e) => setQuery((e.currentTarget as HTMLInputElement).value)}
-            onKeyDown={(e) => {
-              if (e.key === 'Escape' && query) {
-                e.stopPropagation();
-                setQuery('');
-              }
-            }}
-          />
-          <kbd class="kbd-hint" aria-hidden="true">/</kbd>
-        </label>
+        <FilterBox value={query} onChange={setQuery} label={`Filter ${props.label}`} placeholder={props.filterPlaceholder ?? 'Filter'} />
         <span class="table-count num" aria-live="polite">
           {shown.length === rows.length ? `${rows.length.toLocaleString('en-US')} rows` : `${shown.length.toLocaleString('en-US')} of ${rows.length.toLocaleString('en-US')}`}
         </span>

@@ -1,9 +1,9 @@
 // Completion: how much of what this account can still finish is done, a bar per bucket, then every
 // mission that is not done, bucket by bucket and storyline by storyline, each with its reason and the
 // mission to do first. Names and blockers open the mission panel.
+import { FilterBox } from '../../components/filter-box';
 import { useMemo, useState } from 'preact/hooks';
 import { Badge, type Status } from '../../components/badge';
-import { SearchIcon } from '../../components/icons';
 import { ErrorState, Skeleton } from '../../components/states';
 import { formatNumber } from '../../lib/format';
 import { useApi } from '../../lib/hooks';
@@ -234,24 +234,7 @@ export function CompletionView({ onOpen }: { onOpen: (id: number) => void }) {
       <Bars d={d} />
 
       <div class="cp-toolbar">
-        <label class="table-filter">
-          <SearchIcon size={14} />
-          <input
-            type="search"
-            data-filter
-            value={query}
-            placeholder="Filter missions and reasons"
-            aria-label="Filter completion"
-            onInput={(e) => setQuery((e.currentTarget as HTMLInputElement).value)}
-            onKeyDown={(e) => {
-              if (e.key === 'Escape' && query) {
-                e.stopPropagation();
-                setQuery('');
-              }
-            }}
-          />
-          <kbd class="kbd-hint" aria-hidden="true">/</kbd>
-        </label>
+        <FilterBox value={query} onChange={setQuery} label="Filter completion" placeholder="Filter missions and reasons" />
         <span class="table-count num" aria-live="polite" data-testid="completion-count">
           {words.length ? `${formatNumber(matching)} of ${formatNumber(listed)}` : plural(listed, 'mission', 'missions')} not done
         </span>

@@ -1,6 +1,7 @@
 // The Research page. It opens on the answer (what can start now) and the suggested projects with
 // why, then every tree with its progress and projects; a filter narrows all trees as you type, and
 // a project opens in the detail panel with its levels and what it unlocks.
+import { FilterBox } from '../../components/filter-box';
 import { useCallback, useEffect, useMemo, useState } from 'preact/hooks';
 import { Badge } from '../../components/badge';
 import { EmptyState, ErrorState, Skeleton } from '../../components/states';
@@ -141,24 +142,7 @@ export function ResearchPage() {
       <Suggestions nodes={suggested} onOpen={open} />
 
       <div class="rs-toolbar">
-        <label class="table-filter rs-filter">
-          <SearchIcon size={14} />
-          <input
-            type="search"
-            data-filter
-            value={query}
-            placeholder="Search research, trees and effects"
-            aria-label="Filter research"
-            onInput={(e) => setQuery((e.currentTarget as HTMLInputElement).value)}
-            onKeyDown={(e) => {
-              if (e.key === 'Escape' && query) {
-                e.preventDefault();
-                e.stopPropagation();
-                setQuery('');
-              }
-            }}
-          />
-        </label>
+        <FilterBox value={query} onChange={setQuery} label="Filter research" placeholder="Search research, trees and effects" extraClass="rs-filter" hint={false} />
         {filtering ? (
           <span class="muted num" aria-live="polite" data-testid="research-matches">
             {formatNumber(shownTrees.reduce((s, t) => s + (byTree.matching.get(t.tree)?.length ?? 0), 0))} of {formatNumber(nodes.length)} projects

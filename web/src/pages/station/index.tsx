@@ -1,9 +1,9 @@
 // The Station page. It opens on the buildings, grouped by what can be done now (the answer: how many
 // upgrades are ready), each with its next level's requirements and costs; "Ops path" plans every
 // upgrade up to a chosen Operations level.
+import { FilterBox } from '../../components/filter-box';
 import { useMemo, useState } from 'preact/hooks';
 import { Badge } from '../../components/badge';
-import { SearchIcon } from '../../components/icons';
 import { ErrorState, Skeleton } from '../../components/states';
 import { formatDuration, formatNumber } from '../../lib/format';
 import { useApi, useNow } from '../../lib/hooks';
@@ -83,24 +83,7 @@ function Buildings({ data, receivedAt }: { data: StationView; receivedAt: number
         </p>
       </header>
       <div class="st-toolbar">
-        <label class="table-filter">
-          <SearchIcon size={14} />
-          <input
-            type="search"
-            data-filter
-            value={query}
-            placeholder="Filter buildings, requirements, resources"
-            aria-label="Filter buildings"
-            onInput={(e) => setQuery((e.currentTarget as HTMLInputElement).value)}
-            onKeyDown={(e) => {
-              if (e.key === 'Escape' && query) {
-                e.stopPropagation();
-                setQuery('');
-              }
-            }}
-          />
-          <kbd class="kbd-hint" aria-hidden="true">/</kbd>
-        </label>
+        <FilterBox value={query} onChange={setQuery} label="Filter buildings" placeholder="Filter buildings, requirements, resources" />
         <span class="table-count num" aria-live="polite">
           {shown.length === data.buildings.length ? plural(shown.length, 'building', 'buildings') : `${shown.length} of ${data.buildings.length}`}
         </span>
