@@ -24,27 +24,10 @@
 namespace fs = std::filesystem;
 using namespace quenlow;
 using Clock = std::chrono::steady_clock;
+using tools::median;
+using tools::ms_since;
 
 namespace {
-
-double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-// An account that finished the first `done` missions, has a few in its log, and is at Ops 30.
-void write_state(const fs::path& file, const std::vector<int64_t>& ids, size_t done, int salt) {
-  Json state = {{"updated_at", fmt::format("2026-01-01T00:00:{:02}+00:00", salt % 60)},
-                {"records", {{"mission", Json::object()}, {"active_mission", Json::object()}}},
-                {"other", {{"profile", {{"level", 30}}}}}};
-  for (size_t i = 0; i < done && i < ids.size(); ++i)
-    state["records"]["mission"][std::to_string(ids[i])] = {{"mid", ids[i]}};
-  for (size_t i = done; i < done + 5 && i < ids.size(); ++i)
-    state["records"]["active_mission"][std::to_string(ids[i])] = {{"mid", ids[i]}};
-  files::write_atomic(file, json::compact(state) + std::string(static_cast<size_t>(salt % 7), ' '));
-}
 
 void print_range(const char* what, const std::vector<double>& v, const char* target) {
   fmt::print("{}: median {:.1f} ms (min {:.1f}, max {:.1f}){}\n", what, median(v), *std::min_element(v.begin(), v.end()),
@@ -65,7 +48,7 @@ int main(int argc, char** argv) {
     fmt::print("generated full-scale catalog in {:.0f} ms\n", ms_since(t));
   }
   const auto ids = tools::catalog_ids(options).missions;
-  write_state(paths.STATE_FILE, ids, ids.size() * 2 / 5, 0);
+  tools::write_mission_state(paths.STATE_FILE, ids, ids.size() * 2 / 5, 0);
   const auto cat = data::catalog();
   fmt::print("catalog: {} missions\n", cat->missions.size());
 
@@ -81,13 +64,13 @@ int main(int argc, char** argv) {
   // Cold: every sync changes state.json, so the next call rebuilds, the mission list under it too.
   std::vector<double> cold, list_only, alone;
   for (int i = 1; i <= 15; ++i) {
-    write_state(paths.STATE_FILE, ids, ids.size() * 2 / 5 + static_cast<size_t>(i), i);
+    tools::write_mission_state(paths.STATE_FILE, ids, ids.size() * 2 / 5 + static_cast<size_t>(i), i);
     t = Clock::now();
     result = data::completion(data::take_snapshot());
     cold.push_back(ms_since(t));
   }
   for (int i = 1; i <= 15; ++i) {
-    write_state(paths.STATE_FILE, ids, ids.size() / 3 + static_cast<size_t>(i), 20 + i);
+    tools::write_mission_state(paths.STATE_FILE, ids, ids.size() / 3 + static_cast<size_t>(i), 20 + i);
     t = Clock::now();
     const data::Snapshot snap = data::take_snapshot();
     data::mission_list(snap);
@@ -109,7 +92,7 @@ int main(int argc, char** argv) {
   // What's next builds on completion for what each mission opens.
   std::vector<double> next_cold;
   for (int i = 1; i <= 10; ++i) {
-    write_state(paths.STATE_FILE, ids, ids.size() * 2 / 5 + static_cast<size_t>(i), 40 + i);
+    tools::write_mission_state(paths.STATE_FILE, ids, ids.size() * 2 / 5 + static_cast<size_t>(i), 40 + i);
     t = Clock::now();
     data::whats_next(data::take_snapshot());
     next_cold.push_back(ms_since(t));

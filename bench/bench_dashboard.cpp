@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/paths.h"
+#include "lib/bench_folder.h"
 #include "lib/bench_http.h"
 #include "server/server.h"
 #include "util/http_server.h"
@@ -24,6 +25,8 @@
 namespace fs = std::filesystem;
 using namespace quenlow;
 using Clock = std::chrono::steady_clock;
+using tools::median;
+using tools::ms_since;
 
 namespace {
 
@@ -31,10 +34,6 @@ constexpr int kConnections = 200;
 constexpr int kSeconds = 5;
 constexpr int kIdle = 500;
 constexpr int kProbes = 20;
-
-double ms_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 bool have_wrk() { return std::system("wrk --version >/dev/null 2>&1") != 127 && fs::exists("/usr/bin/wrk"); }
 

@@ -27,10 +27,10 @@
 namespace fs = std::filesystem;
 using namespace quenlow;
 using Clock = std::chrono::steady_clock;
+using tools::median;
+using tools::ms_since;
 
 namespace {
-
-double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
 std::vector<int64_t> ids_of(const data::ItemTable& table) {
   std::vector<int64_t> out;

@@ -33,27 +33,10 @@
 namespace fs = std::filesystem;
 using namespace quenlow;
 using Clock = std::chrono::steady_clock;
+using tools::median;
+using tools::ms_since;
 
 namespace {
-
-double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-// An account that finished the first `done` missions, has a few in its log, and is at Ops 30.
-void write_state(const fs::path& file, const std::vector<int64_t>& ids, size_t done, int salt) {
-  Json state = {{"updated_at", fmt::format("2026-01-01T00:00:{:02}+00:00", salt % 60)},
-                {"records", {{"mission", Json::object()}, {"active_mission", Json::object()}}},
-                {"other", {{"profile", {{"level", 30}}}}}};
-  for (size_t i = 0; i < done && i < ids.size(); ++i)
-    state["records"]["mission"][std::to_string(ids[i])] = {{"mid", ids[i]}};
-  for (size_t i = done; i < done + 5 && i < ids.size(); ++i)
-    state["records"]["active_mission"][std::to_string(ids[i])] = {{"mid", ids[i]}};
-  files::write_atomic(file, json::compact(state) + std::string(static_cast<size_t>(salt % 7), ' '));
-}
 
 }  // namespace
 
@@ -69,7 +52,7 @@ int main(int argc, char** argv) {
     fmt::print("generated full-scale catalog in {:.0f} ms\n", ms_since(t));
   }
   const auto ids = tools::catalog_ids(options).missions;
-  write_state(paths.STATE_FILE, ids, ids.size() * 2 / 5, 0);
+  tools::write_mission_state(paths.STATE_FILE, ids, ids.size() * 2 / 5, 0);
 
   auto t = Clock::now();
   const auto cat = data::catalog();
@@ -84,7 +67,7 @@ int main(int argc, char** argv) {
   // Cold: every sync changes state.json, so the next call rebuilds.
   std::vector<double> cold, uncached;
   for (int i = 1; i <= 15; ++i) {
-    write_state(paths.STATE_FILE, ids, ids.size() * 2 / 5 + static_cast<size_t>(i), i);
+    tools::write_mission_state(paths.STATE_FILE, ids, ids.size() * 2 / 5 + static_cast<size_t>(i), i);
     t = Clock::now();
     list = data::mission_list(data::take_snapshot());
     cold.push_back(ms_since(t));
@@ -118,7 +101,7 @@ int main(int argc, char** argv) {
              (*next)["missed"].size(), (*next)["upcoming"].size());
   std::vector<double> next_cold;
   for (int i = 1; i <= 15; ++i) {
-    write_state(paths.STATE_FILE, ids, ids.size() * 2 / 5 + static_cast<size_t>(i), 40 + i);
+    tools::write_mission_state(paths.STATE_FILE, ids, ids.size() * 2 / 5 + static_cast<size_t>(i), 40 + i);
     t = Clock::now();
     next = data::whats_next(data::take_snapshot());
     next_cold.push_back(ms_since(t));
@@ -158,7 +141,7 @@ int main(int argc, char** argv) {
                  median(http));
       std::vector<double> http_cold;
       for (int i = 0; i < 5; ++i) {
-        write_state(paths.STATE_FILE, ids, ids.size() / 3 + static_cast<size_t>(i), 20 + i);
+        tools::write_mission_state(paths.STATE_FILE, ids, ids.size() / 3 + static_cast<size_t>(i), 20 + i);
         t = Clock::now();
         auto res = client.Get("/api/missions");
         http_cold.push_back(ms_since(t));
@@ -188,11 +171,11 @@ int main(int argc, char** argv) {
                  tools::describe(tools::wrk(port, "/api/missions", 32, 5, tmp)));
 
       // Start-up: the first /api/missions once the page may ask (ready), with and without the warm-up.
-      write_state(paths.STATE_FILE, ids, ids.size() / 4, 40);
+      tools::write_mission_state(paths.STATE_FILE, ids, ids.size() / 4, 40);
       t = Clock::now();
       client.Get("/api/missions");
       const double unwarmed = ms_since(t);
-      write_state(paths.STATE_FILE, ids, ids.size() / 4 + 1, 41);
+      tools::write_mission_state(paths.STATE_FILE, ids, ids.size() / 4 + 1, 41);
       server::set_ready(false);
       launcher::warm_up(launcher::make_hooks());
       t = Clock::now();

@@ -28,6 +28,8 @@
 namespace fs = std::filesystem;
 using namespace quenlow;
 using Clock = std::chrono::steady_clock;
+using tools::median;
+using tools::ms_since;
 
 namespace {
 
@@ -39,8 +41,6 @@ double rss_mib() {
     if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
   return 0;
 }
-
-double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
 // Process CPU time in ms (all threads): unlike wall time, not inflated by other load on the machine.
 double cpu_ms() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }

@@ -24,15 +24,10 @@
 namespace fs = std::filesystem;
 using namespace quenlow;
 using Clock = std::chrono::steady_clock;
+using tools::median;
+using tools::ms_since;
 
 namespace {
-
-double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 }  // namespace
 

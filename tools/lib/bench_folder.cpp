@@ -4,6 +4,9 @@
 
 #include <chrono>
 
+#include "util/files.h"
+#include "util/json.h"
+
 namespace quenlow::tools {
 
 namespace fs = std::filesystem;
@@ -23,6 +26,17 @@ BenchFolder use_bench_folder(const std::string& name, const fs::path& catalog) {
   fs::create_directories(f.paths.APP_DIR / "dashboard" / "static");
   paths::use(f.paths);
   return f;
+}
+
+void write_mission_state(const std::filesystem::path& file, const std::vector<int64_t>& ids, size_t done, int salt) {
+  Json state = {{"updated_at", fmt::format("2026-01-01T00:00:{:02}+00:00", salt % 60)},
+                {"records", {{"mission", Json::object()}, {"active_mission", Json::object()}}},
+                {"other", {{"profile", {{"level", 30}}}}}};
+  for (size_t i = 0; i < done && i < ids.size(); ++i)
+    state["records"]["mission"][std::to_string(ids[i])] = {{"mid", ids[i]}};
+  for (size_t i = done; i < done + 5 && i < ids.size(); ++i)
+    state["records"]["active_mission"][std::to_string(ids[i])] = {{"mid", ids[i]}};
+  files::write_atomic(file, json::compact(state) + std::string(static_cast<size_t>(salt % 7), ' '));
 }
 
 }  // namespace quenlow::tools

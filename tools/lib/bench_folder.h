@@ -2,8 +2,12 @@
 // unless one is given) and an empty app folder, made the process's paths.
 #pragma once
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/paths.h"
 
@@ -16,5 +20,18 @@ struct BenchFolder {
 
 // `catalog`: an existing catalog folder to read, or empty for root/data/catalog.
 BenchFolder use_bench_folder(const std::string& name, const std::filesystem::path& catalog = {});
+
+using BenchClock = std::chrono::steady_clock;
+inline double ms_since(BenchClock::time_point t) {
+  return std::chrono::duration<double, std::milli>(BenchClock::now() - t).count();
+}
+inline double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// An account at Ops 30 that finished the first `done` of `ids` and has the next five in its log,
+// written to `file`; `salt` changes its time and size so every write is a new state.
+void write_mission_state(const std::filesystem::path& file, const std::vector<int64_t>& ids, size_t done, int salt);
 
 }  // namespace quenlow::tools
