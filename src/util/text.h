@@ -32,4 +32,28 @@ inline std::string lower(std::string_view text) {
   return out;
 }
 
+// ASCII letters in upper case.
+inline std::string upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// "COMBAT" -> "Combat", "FACTION FAVORS" -> "Faction Favors": a letter after a letter goes lower case,
+// any other letter upper case.
+inline std::string title_case(std::string_view text) {
+  std::string out(text);
+  bool after_letter = false;
+  for (char& c : out) {
+    const auto u = static_cast<unsigned char>(c);
+    if (std::isalpha(u)) {
+      c = static_cast<char>(after_letter ? std::tolower(u) : std::toupper(u));
+      after_letter = true;
+    } else {
+      after_letter = false;
+    }
+  }
+  return out;
+}
+
 }  // namespace quenlow::text

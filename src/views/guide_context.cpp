@@ -6,6 +6,7 @@
 #include "model/account.h"
 #include "model/names.h"
 #include "util/numbers.h"
+#include "util/text.h"
 #include "views/guide_internal.h"
 
 namespace quenlow::guide {
@@ -22,22 +23,6 @@ void each_record(const Json& state, const char* type, F&& visit) {
   if (!records.is_object()) return;
   for (const auto& [key, record] : records.items())
     if (record.is_object()) visit(record);
-}
-
-// Upper case after anything that is not a letter, lower case after a letter.
-std::string title_case(std::string_view text) {
-  std::string out(text);
-  bool after_letter = false;
-  for (char& c : out) {
-    const auto u = static_cast<unsigned char>(c);
-    if (std::isalpha(u)) {
-      c = static_cast<char>(after_letter ? std::tolower(u) : std::toupper(u));
-      after_letter = true;
-    } else {
-      after_letter = false;
-    }
-  }
-  return out;
 }
 
 // Placeholders such as {0}, {0:P0} or +{0:0%} become "Extra": the short text reads without numbers.
@@ -100,7 +85,7 @@ std::vector<std::string> _Ctx::owned_boosters(std::string_view keyword) const {
       const ShipAbilityText& t = texts->second;
       if (lower(t.desc + " " + t.short_desc).find(kw) == std::string::npos) continue;
       const std::string& short_text = t.short_desc.empty() ? t.name : t.short_desc;
-      lines.push_back(fmt::format("Ship: {} ({})", title_case(data::ship_name(*cat, *hull)),
+      lines.push_back(fmt::format("Ship: {} ({})", text::title_case(data::ship_name(*cat, *hull)),
                                   without_placeholders(short_text)));
       if (lines.size() >= kMax) return lines;
     }

@@ -11,6 +11,7 @@
 #include "model/account.h"
 #include "model/names.h"
 #include "model/tables.h"
+#include "util/text.h"
 #include "views/research.h"
 #include "views/view_cache.h"
 
@@ -46,29 +47,6 @@ double number_or(const Json& value, double fallback) { return value.is_number() 
 
 // The value as the detail file gives it when it is a number, else 0.
 Json number_json(const Json& value) { return value.is_number() ? value : Json(0); }
-
-// "COMBAT" -> "Combat", "FACTION FAVORS" -> "Faction Favors": a letter after a letter goes lower case,
-// any other letter upper case.
-std::string title_case(std::string_view text) {
-  std::string out(text);
-  bool after_letter = false;
-  for (char& c : out) {
-    const auto u = static_cast<unsigned char>(c);
-    if (std::isalpha(u)) {
-      c = static_cast<char>(after_letter ? std::tolower(u) : std::toupper(u));
-      after_letter = true;
-    } else {
-      after_letter = false;
-    }
-  }
-  return out;
-}
-
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 template <typename Map>
 auto lookup(const Map& map, int64_t key, typename Map::mapped_type fallback) {
@@ -220,7 +198,7 @@ Json _research(const Snapshot& snap, double now) {
     const Json& tree = field(item, "research_tree");
     const std::string tree_loca = id_text(field(tree, "loca_id"));
     auto tree_name = tree_loca.empty() ? tree_names->end() : tree_names->find(tree_loca);
-    n.tree = title_case(tree_name == tree_names->end() ? "Other" : tree_name->second);
+    n.tree = text::title_case(tree_name == tree_names->end() ? "Other" : tree_name->second);
     const auto type = as_int(field(tree, "type"));
     const std::string_view tree_type = type ? TREE_TYPES.get(*type, "Other") : "Other";
     n.main = tree_type == "Main";
@@ -233,7 +211,7 @@ Json _research(const Snapshot& snap, double now) {
     n.col = as_int(col).value_or(0);
     const std::string loca = id_text(field(item, "loca_id"));
     auto desc = loca.empty() ? descriptions->end() : descriptions->find(loca);
-    const int priority = PRIORITY_TREES.get(upper(n.tree), 0);
+    const int priority = PRIORITY_TREES.get(text::upper(n.tree), 0);
 
     Json& j = n.json;
     j = Json::object();
