@@ -11,44 +11,35 @@
 #include <fmt/format.h>
 
 #include "lib/catalog_gen.h"
+#include "sample_dashboard.h"
 #include "support/test_support.h"
 #include "util/json.h"
 
 namespace quenlow {
 namespace {
 
-using testing::TempDir;
 namespace fs = std::filesystem;
 
 class CompletionRoute : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    tmp_ = new TempDir("quenlow-completion");
-    const fs::path data = tmp_->path() / "data";
-    tools::generate_catalog_local(data / "catalog", tools::CatalogGenOptions{});
     ids_ = tools::catalog_ids(tools::CatalogGenOptions{}).missions;
-    write_state(1);
-    server_ = new testing::RunningDashboard(tmp_->path());
-    port_ = server_->port();
+    app_ = new testing::SampleDashboard("quenlow-completion", [](const fs::path& data) { write_state(1, data); });
   }
-  static void TearDownTestSuite() {
-    delete server_;
-    delete tmp_;
-  }
+  static void TearDownTestSuite() { delete app_; }
 
   // An account at Ops 12 that finished the first `done` missions of the catalog.
-  static void write_state(size_t done) {
+  static void write_state(size_t done) { write_state(done, app_->data()); }
+  static void write_state(size_t done, const fs::path& data) {
     Json state = {{"updated_at", fmt::format("2026-01-01T00:00:{:02}+00:00", done)},
                   {"records", {{"mission", Json::object()}}},
                   {"other", {{"profile", {{"level", 12}}}}}};
     for (size_t i = 0; i < done; ++i) state["records"]["mission"][std::to_string(ids_[i])] = {{"mid", ids_[i]}};
-    testing::write_text(tmp_->path() / "data" / "state.json", json::compact(state) + std::string(done, ' '));
+    testing::write_text(data / "state.json", json::compact(state) + std::string(done, ' '));
   }
 
   static Json get_json(const std::string& path) {
-    httplib::Client client("127.0.0.1", port_);
-    client.set_read_timeout(30, 0);
-    auto res = client.Get(path.c_str());
+    auto res = app_->get(path);
     EXPECT_TRUE(res) << path;
     if (!res) return nullptr;
     EXPECT_EQ(res->status, 200) << path << ": " << res->body;
@@ -56,9 +47,7 @@ class CompletionRoute : public ::testing::Test {
     return Json::parse(res->body);
   }
 
-  static inline TempDir* tmp_ = nullptr;
-  static inline testing::RunningDashboard* server_ = nullptr;
-  static inline int port_ = 0;
+  static inline testing::SampleDashboard* app_ = nullptr;
   static inline std::vector<int64_t> ids_;
 };
 
@@ -118,9 +107,9 @@ TEST_F(CompletionRoute, SameAnswerUntilTheAccountChanges) {
 }
 
 TEST_F(CompletionRoute, ClosedWithoutCatalog) {
-  const fs::path version = tmp_->path() / "data" / "catalog" / "version.txt";
+  const fs::path version = app_->data() / "catalog" / "version.txt";
   fs::rename(version, version.string() + ".away");
-  httplib::Client client("127.0.0.1", port_);
+  httplib::Client client = app_->client();
   auto res = client.Get("/api/completion");
   fs::rename(version.string() + ".away", version);
   ASSERT_TRUE(res);

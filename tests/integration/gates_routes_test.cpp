@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "lib/catalog_gen.h"
+#include "sample_dashboard.h"
 #include "support/test_support.h"
 #include "util/files.h"
 #include "util/json.h"
@@ -15,38 +15,26 @@
 namespace quenlow {
 namespace {
 
-using testing::TempDir;
 namespace fs = std::filesystem;
 
 class GateRoutes : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    tmp_ = new TempDir("quenlow-gates");
-    tools::generate_catalog_local(tmp_->path() / "data" / "catalog", tools::CatalogGenOptions{});
-    server_ = new testing::RunningDashboard(tmp_->path());
+    app_ = new testing::SampleDashboard("quenlow-gates");
     // Missions whose name no other mission shares, picked up in a system.
-    auto list = Json::parse(client().Get("/api/missions")->body);
+    auto list = Json::parse(app_->get("/api/missions")->body);
     std::map<std::string, int> seen;
     for (const Json& m : list["missions"]) seen[m["name"].get<std::string>()]++;
     for (const Json& m : list["missions"])
       if (seen[m["name"].get<std::string>()] == 1 && !m["pickup"].empty()) unique_.push_back(m);
     ASSERT_GE(unique_.size(), 10u);
   }
-  static void TearDownTestSuite() {
-    delete server_;
-    delete tmp_;
-  }
+  static void TearDownTestSuite() { delete app_; }
   void SetUp() override { fs::remove(user_file()); }
 
-  static httplib::Client client() {
-    httplib::Client c("127.0.0.1", server_->port());
-    c.set_read_timeout(30, 0);
-    return c;
-  }
-  static httplib::Result post(const std::string& path, const std::string& body) {
-    return client().Post(path.c_str(), body, "application/json");
-  }
-  static fs::path user_file() { return tmp_->path() / "data" / "user_gates.json"; }
+  static httplib::Client client() { return app_->client(); }
+  static httplib::Result post(const std::string& path, const std::string& body) { return app_->post(path, body); }
+  static fs::path user_file() { return app_->data() / "user_gates.json"; }
   static Json user_rows() {
     auto text = files::read(user_file());
     return text ? Json::parse(*text) : Json::array();
@@ -54,8 +42,7 @@ class GateRoutes : public ::testing::Test {
   static int64_t id(size_t i) { return unique_[i]["id"].get<int64_t>(); }
   static std::string name(size_t i) { return unique_[i]["name"].get<std::string>(); }
 
-  static inline TempDir* tmp_ = nullptr;
-  static inline testing::RunningDashboard* server_ = nullptr;
+  static inline testing::SampleDashboard* app_ = nullptr;
   static inline std::vector<Json> unique_;
 };
 

@@ -6,41 +6,31 @@
 #include <string>
 
 #include "lib/catalog_gen.h"
+#include "sample_dashboard.h"
 #include "support/test_support.h"
 #include "util/json.h"
 
 namespace quenlow {
 namespace {
 
-using testing::TempDir;
 namespace fs = std::filesystem;
 
 class StationRoutes : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    tmp_ = new TempDir("quenlow-station");
-    const fs::path data = tmp_->path() / "data";
-    tools::generate_catalog_local(data / "catalog", tools::CatalogGenOptions{});
-    Json modules = Json::object();
-    for (int64_t bid : tools::catalog_ids(tools::CatalogGenOptions{}).buildings)
-      modules[std::to_string(bid)] = {{"bid", bid}, {"level", bid == 0 ? 12 : 3}};
-    Json state = {{"updated_at", "2026-01-01T00:00:00+00:00"},
-                  {"records", {{"module", modules}}},
-                  {"other", {{"profile", {{"level", 12}}}}}};
-    testing::write_text(data / "state.json", json::compact(state));
-    server_ = new testing::RunningDashboard(tmp_->path());
-    port_ = server_->port();
+    app_ = new testing::SampleDashboard("quenlow-station", [](const fs::path& data) {
+      Json modules = Json::object();
+      for (int64_t bid : tools::catalog_ids(tools::CatalogGenOptions{}).buildings)
+        modules[std::to_string(bid)] = {{"bid", bid}, {"level", bid == 0 ? 12 : 3}};
+      Json state = {{"updated_at", "2026-01-01T00:00:00+00:00"},
+                    {"records", {{"module", modules}}},
+                    {"other", {{"profile", {{"level", 12}}}}}};
+      testing::write_text(data / "state.json", json::compact(state));
+    });
   }
-  static void TearDownTestSuite() {
-    delete server_;
-    delete tmp_;
-  }
+  static void TearDownTestSuite() { delete app_; }
 
-  static httplib::Result get(const std::string& path) {
-    httplib::Client client("127.0.0.1", port_);
-    client.set_read_timeout(30, 0);
-    return client.Get(path.c_str());
-  }
+  static httplib::Result get(const std::string& path) { return app_->get(path); }
   static Json get_json(const std::string& path, int status = 200) {
     auto res = get(path);
     EXPECT_TRUE(res) << path;
@@ -50,9 +40,7 @@ class StationRoutes : public ::testing::Test {
     return Json::parse(res->body);
   }
 
-  static inline TempDir* tmp_ = nullptr;
-  static inline testing::RunningDashboard* server_ = nullptr;
-  static inline int port_ = 0;
+  static inline testing::SampleDashboard* app_ = nullptr;
 };
 
 TEST_F(StationRoutes, Station) {
