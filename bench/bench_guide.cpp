@@ -41,16 +41,11 @@ std::vector<int64_t> ids_of(const data::ItemTable& table) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  auto folder = tools::use_bench_folder("guide", argc > 1 ? fs::path(argv[1]) : fs::path());
+  auto bench = tools::full_scale_bench("guide", argc, argv);
+  auto& folder = bench.folder;
   const fs::path tmp = folder.root;
   paths::Paths& paths = folder.paths;
-
-  const tools::CatalogGenOptions options{tools::CatalogScale::full, 1, "1"};
-  if (argc <= 1) {
-    const auto t = Clock::now();
-    tools::generate_catalog_local(paths.CATALOG, options);
-    fmt::print("generated full-scale catalog in {:.0f} ms\n", ms_since(t));
-  }
+  const tools::CatalogGenOptions& options = bench.options;
 
   auto t = Clock::now();
   const auto cat = data::catalog();

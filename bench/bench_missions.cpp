@@ -36,21 +36,12 @@ using Clock = std::chrono::steady_clock;
 using tools::median;
 using tools::ms_since;
 
-namespace {
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  auto folder = tools::use_bench_folder("missions", argc > 1 ? fs::path(argv[1]) : fs::path());
+  auto bench = tools::full_scale_bench("missions", argc, argv);
+  auto& folder = bench.folder;
   const fs::path tmp = folder.root;
   paths::Paths& paths = folder.paths;
-
-  const tools::CatalogGenOptions options{tools::CatalogScale::full, 1, "1"};
-  if (argc <= 1) {
-    const auto t = Clock::now();
-    tools::generate_catalog_local(paths.CATALOG, options);
-    fmt::print("generated full-scale catalog in {:.0f} ms\n", ms_since(t));
-  }
+  const tools::CatalogGenOptions& options = bench.options;
   const auto ids = tools::catalog_ids(options).missions;
   tools::write_mission_state(paths.STATE_FILE, ids, ids.size() * 2 / 5, 0);
 

@@ -27,20 +27,11 @@ using Clock = std::chrono::steady_clock;
 using tools::median;
 using tools::ms_since;
 
-namespace {
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  auto folder = tools::use_bench_folder("research", argc > 1 ? fs::path(argv[1]) : fs::path());
+  auto bench = tools::full_scale_bench("research", argc, argv);
+  auto& folder = bench.folder;
   paths::Paths& paths = folder.paths;
-
-  const tools::CatalogGenOptions options{tools::CatalogScale::full, 1, "1"};
-  if (argc <= 1) {
-    const auto t = Clock::now();
-    tools::generate_catalog_local(paths.CATALOG, options);
-    fmt::print("generated full-scale catalog in {:.0f} ms\n", ms_since(t));
-  }
+  const tools::CatalogGenOptions& options = bench.options;
   auto t = Clock::now();
   const auto cat = data::catalog();
   fmt::print("catalog built in {:.0f} ms: {} research projects\n", ms_since(t), cat->research.size());

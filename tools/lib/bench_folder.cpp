@@ -39,4 +39,14 @@ void write_mission_state(const std::filesystem::path& file, const std::vector<in
   files::write_atomic(file, json::compact(state) + std::string(static_cast<size_t>(salt % 7), ' '));
 }
 
+FullScaleBench full_scale_bench(const std::string& name, int argc, char** argv) {
+  FullScaleBench b{use_bench_folder(name, argc > 1 ? fs::path(argv[1]) : fs::path())};
+  if (argc <= 1) {
+    const auto t = BenchClock::now();
+    generate_catalog_local(b.folder.paths.CATALOG, b.options);
+    fmt::print("generated full-scale catalog in {:.0f} ms\n", ms_since(t));
+  }
+  return b;
+}
+
 }  // namespace quenlow::tools

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/paths.h"
+#include "lib/catalog_gen.h"
 
 namespace quenlow::tools {
 
@@ -20,6 +21,14 @@ struct BenchFolder {
 
 // `catalog`: an existing catalog folder to read, or empty for root/data/catalog.
 BenchFolder use_bench_folder(const std::string& name, const std::filesystem::path& catalog = {});
+
+// The full-scale sample catalog the benchmarks measure: the catalog folder given as the program's
+// first argument, or one generated into a new bench folder (and the time that took printed).
+struct FullScaleBench {
+  BenchFolder folder;
+  CatalogGenOptions options{CatalogScale::full, 1, "1"};
+};
+FullScaleBench full_scale_bench(const std::string& name, int argc, char** argv);
 
 using BenchClock = std::chrono::steady_clock;
 inline double ms_since(BenchClock::time_point t) {
