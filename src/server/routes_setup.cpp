@@ -34,8 +34,10 @@ std::string pasted_path(const Json& value) {
 
 Reply game_dir(Call& call) {
   const std::string path = pasted_path(member(call, "path"));
-  const bool ok = !path.empty() && setup::is_game_dir(files::from_utf8(path));
-  // Stored only once it is known to be a game folder: nothing else from the request is written.
+  const std::filesystem::path dir = files::from_utf8(path);
+  // A whole path only (a relative one would depend on the app's working folder), and stored only
+  // once it is known to be a game folder: nothing else from the request is written.
+  const bool ok = dir.is_absolute() && setup::is_game_dir(dir);
   if (ok) settings::save(Json{{"game_dir", path}});
   return json_reply(Json{{"ok", ok}});
 }

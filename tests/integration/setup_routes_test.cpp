@@ -58,6 +58,10 @@ TEST_F(SetupRoutes, FromNothingToTheFirstSync) {
   // A folder that isn't the game: nothing stored.
   EXPECT_EQ(post("/api/setup/game_dir", {{"path", files::utf8(tmp_.path())}}), Json({{"ok", false}}));
   EXPECT_EQ(post("/api/setup/game_dir", {{"path", 42}}), Json({{"ok", false}}));
+  // A relative path would depend on where the app runs: refused even where it would hold the game.
+  write_text(data() / "game" / "prime.exe", "");
+  EXPECT_EQ(post("/api/setup/game_dir", {{"path", "game"}}), Json({{"ok", false}}));
+  EXPECT_EQ(post("/api/setup/game_dir", {{"path", "../data/game"}}), Json({{"ok", false}}));
   EXPECT_FALSE(fs::exists(data() / "settings.json") && read_text(data() / "settings.json").find("game_dir") != std::string::npos);
   EXPECT_EQ(post("/api/setup/connect"), Json({{"ok", false}, {"error", "That folder doesn't contain prime.exe (the game)."}}));
 

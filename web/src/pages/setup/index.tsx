@@ -335,6 +335,14 @@ export function SetupPage({ logo, onOpenDashboard }: { logo: LogoName | null; on
               <span class="muted">
                 Your data stays on this PC, in <code class="setup-path">{status.data_dir}</code>.
               </span>
+              <nav class="setup-links" aria-label="Downloads">
+                <a href={status.client_url} target="_blank" rel="noreferrer">
+                  Game client
+                </a>
+                <a href={status.mod_url} target="_blank" rel="noreferrer">
+                  Community Mod releases
+                </a>
+              </nav>
               {status.complete ? null : (
                 <button type="button" class="link-btn" onClick={onOpenDashboard} data-testid="setup-skip">
                   Skip for now
