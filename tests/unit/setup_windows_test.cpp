@@ -95,6 +95,32 @@ TEST_F(SetupWindows, DriveScanFindsTheGameBelowAFolderNamedAfterIt) {
   EXPECT_EQ(*found, game);
 }
 
+// The game holding the settings open without sharing, or the player marking them read-only: a clear
+// answer, and the file as it was.
+TEST_F(SetupWindows, LockedOrReadOnlySettingsAreLeftAlone) {
+  const fs::path game = tmp_.path() / "game";
+  write_text(game / "prime.exe", "");
+  const fs::path file = game / MOD_SETTINGS;
+  write_text(file, "[sync]\n");
+  {
+    HANDLE locked = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+    const Json answer = connect(game);
+    CloseHandle(locked);
+    EXPECT_EQ(answer["ok"], false);
+    EXPECT_NE(answer.value("error", "").find("another program may have it open"), std::string::npos) << answer.dump();
+  }
+  EXPECT_EQ(testing::read_text(file), "[sync]\n");
+
+  ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+  const Json answer = connect(game);
+  SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(answer["ok"], false);
+  EXPECT_NE(answer.value("error", "").find("read-only"), std::string::npos) << answer.dump();
+  EXPECT_EQ(testing::read_text(file), "[sync]\n");
+}
+
 }  // namespace
 }  // namespace quenlow::setup
 #endif
