@@ -5,7 +5,7 @@ BENCH_BUILD ?= build/release
 DEMO_DATA  ?= build/demo-data
 CMAKE_GEN  := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: all setup build run test test-native test-web web bench format clean demo
+.PHONY: all setup build run run-setup test test-native test-web web bench format clean demo
 
 all: build
 
@@ -32,6 +32,11 @@ build: setup $(BUILD)/build.ninja web
 run: setup $(BUILD)/build.ninja web
 	cmake --build $(BUILD) --target quenlow quenlow-demo-seed
 	@BUILD=$(BUILD) DEMO_DATA=$(DEMO_DATA) scripts/run-demo.sh
+
+# A first run from nothing, offline: fresh data folder, stand-in game folder, local catalog site.
+run-setup: setup $(BUILD)/build.ninja web
+	cmake --build $(BUILD) --target quenlow quenlow-demo-seed quenlow-modsim quenlow-data-site quenlow-gen-catalog
+	@BUILD=$(BUILD) scripts/run-setup-demo.sh
 
 test: setup $(TEST_BUILD)/build.ninja web
 	cmake --build $(TEST_BUILD)

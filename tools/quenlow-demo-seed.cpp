@@ -1,7 +1,11 @@
 // Seeds a data folder for the demo: the sample game catalog and a sample account that matches it,
 // ingested batch by batch as the receiver would (so the sync log and state.json are the real thing).
 //
+// It also lays out a stand-in game folder (demo-game/ in the data folder) and connects the mod in it,
+// so the demo counts as set up and the setup page shows every step done.
+//
 //   HOLLIN_DATA=<folder> quenlow-demo-seed [--scale small|full] [--seed N] [--batches N]
+//   quenlow-demo-seed --fake-game DIR     (only the stand-in game folder, not connected: for trying setup)
 #include <fmt/format.h>
 
 #include <cstdlib>
@@ -11,11 +15,14 @@
 #include "base/paths.h"
 #include "base/settings.h"
 #include "lib/catalog_gen.h"
+#include "lib/fake_game.h"
 #include "lib/modsim.h"
 #include "model/gate_files.h"
 #include "model/names.h"
 #include "model/snapshot.h"
 #include "receiver/state_store.h"
+#include "setup/setup.h"
+#include "util/files.h"
 #include "util/clock.h"
 #include "views/gates.h"
 
@@ -53,6 +60,11 @@ int main(int argc, char** argv) {
       catalog_options.seed = std::strtoull(argv[++i], nullptr, 10);
     } else if (arg == "--batches" && has_value) {
       batches = std::atoi(argv[++i]);
+    } else if (arg == "--fake-game" && has_value) {
+      const auto dir = files::from_utf8(argv[++i]);
+      tools::write_fake_game(dir, {.receiver_port = paths::get().RECEIVER_PORT});
+      fmt::print("Wrote a stand-in game folder: {}\n", files::utf8(dir));
+      return 0;
     } else {
       fmt::print(stderr, "usage: quenlow-demo-seed [--scale small|full] [--seed N] [--batches N]\n");
       return 2;
@@ -78,6 +90,13 @@ int main(int argc, char** argv) {
       for (int i = 0; i < batches; ++i) receiver::ingest(sim.incremental(20), "/", nullptr, clock::iso_utc_now());
     }
     if (!std::filesystem::exists(data::user_gates_file())) report_sample_gate();
+    const auto game = paths.DATA / "demo-game";
+    if (!std::filesystem::exists(game)) {
+      tools::write_fake_game(game, {.receiver_port = paths.RECEIVER_PORT});
+      const Json connected = setup::connect(game);
+      fmt::print("Stand-in game folder {}: {}\n", files::utf8(game),
+                 connected.value("ok", false) ? "mod connected" : connected.value("error", "not connected"));
+    }
     fmt::print("Token for the mod: {}\n", settings::sync_token());
   } catch (const std::exception& e) {
     fmt::print(stderr, "Couldn't seed the demo data folder: {}\n", e.what());

@@ -1,4 +1,4 @@
-// Preferences, the Settings page and the first-run setup steps.
+// Preferences and the Settings page.
 #include "base/paths.h"
 #include "base/settings.h"
 #include "model/catalog.h"
@@ -68,10 +68,6 @@ void add_settings_routes(RouteTable& t) {
   t.post.push_back({exact("/api/settings/autostart"), settings_autostart});
   t.post.push_back({exact("/api/settings/refresh-catalog"), refresh_catalog});
   t.post.push_back({exact("/api/alerts/test"), alerts_test});
-}
-
-void add_setup_routes(RouteTable& t) {
-  t.post.push_back({exact("/api/setup/catalog"), refresh_catalog});
 }
 
 }  // namespace quenlow::server::routes

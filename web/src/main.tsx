@@ -1,4 +1,4 @@
-// The dashboard shell: starting screen, top bar, tab row and the open view.
+// The dashboard shell: starting screen, first-run setup, top bar, tab row and the open view.
 import { render } from 'preact';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { getJson } from './lib/api';
@@ -13,6 +13,8 @@ import { SettingsPage } from './pages/settings';
 import { MissionsPage } from './pages/missions';
 import { StationPage } from './pages/station';
 import { ResearchPage } from './pages/research';
+import { SetupPage } from './pages/setup';
+import type { SetupStatus } from './pages/setup/types';
 import { isTabId, TAB_KEYS, TAB_LIST, type TabId } from './tabs';
 import { PreviewContext } from './lib/preview';
 import { GuideProvider } from './pages/guide';
@@ -21,6 +23,9 @@ import type { Ping, Ready } from './shell-types';
 const READY_POLL_MS = 500;
 const PING_POLL_MS = 4000;
 const LAST_TAB_KEY = 'quenlow.lastTab';
+/** Set when the player leaves setup for the dashboard: kept for this window only. */
+const SETUP_SKIPPED_KEY = 'quenlow.setupSkipped';
+const SETUP_HASH = '#/setup';
 
 /** "#/settings/refresh" → tab "settings", section "refresh". */
 function readHash(): { tab: TabId | null; section: string | null } {
@@ -51,6 +56,29 @@ function App() {
   const [sync, setSync] = useState({ syncedAt: null as string | null, refreshKey: 0 });
   const build = useRef<string | null>(null);
   const lastSynced = useRef<string | null | undefined>(undefined);
+  // The setup page: null until decided. It opens on "#/setup", and on a plain start while setup
+  // isn't complete (an address naming a tab, or a skip earlier in this window, goes to the tab).
+  const [setupOpen, setSetupOpen] = useState<boolean | null>(() =>
+    location.hash.startsWith(SETUP_HASH) ? true : readHash().tab || sessionStorage.getItem(SETUP_SKIPPED_KEY) ? false : null,
+  );
+
+  useEffect(() => {
+    if (setupOpen !== null) return;
+    let stop = false;
+    getJson<SetupStatus>('/api/setup/status').then((res) => {
+      if (!stop) setSetupOpen(res.ok && !res.data.complete);
+    });
+    return () => {
+      stop = true;
+    };
+  }, []);
+  useEffect(() => {
+    if (setupOpen && location.hash !== SETUP_HASH) history.replaceState(null, '', SETUP_HASH);
+  }, [setupOpen]);
+  const leaveSetup = useCallback(() => {
+    sessionStorage.setItem(SETUP_SKIPPED_KEY, '1');
+    setSetupOpen(false);
+  }, []);
 
   // Readiness: poll until the warm-up is done. A server without the route counts as ready.
   useEffect(() => {
@@ -108,18 +136,20 @@ function App() {
   }, [prefs, tab]);
 
   useEffect(() => {
-    if (!tab) return;
+    if (!tab || setupOpen !== false) return;
     localStorage.setItem(LAST_TAB_KEY, tab);
     const want = section ? `#/${tab}/${section}` : `#/${tab}`;
     if (location.hash !== want) history.replaceState(null, '', want);
     const info = TAB_LIST.find((t) => t.id === tab);
     document.title = info ? `${info.label} · Quenlow` : 'Quenlow';
-  }, [tab, section]);
+  }, [tab, section, setupOpen]);
 
   useEffect(() => {
     const onHash = () => {
+      if (location.hash.startsWith(SETUP_HASH)) return setSetupOpen(true);
       const h = readHash();
       if (h.tab) {
+        setSetupOpen(false);
         setTab(h.tab);
         setSection(h.section);
       }
@@ -200,7 +230,8 @@ function App() {
     [refreshViews],
   );
 
-  if (!ready || !tab || !prefs) return <StartingScreen step={step} reachable={reachable} logo={logo} />;
+  if (setupOpen) return <SetupPage logo={logo} onOpenDashboard={leaveSetup} />;
+  if (setupOpen === null || !ready || !tab || !prefs) return <StartingScreen step={step} reachable={reachable} logo={logo} />;
 
   const info = TAB_LIST.find((t) => t.id === tab)!;
   return (

@@ -26,6 +26,10 @@ const TYPES = {
   ResearchPath: 'pages/guide/types',
   ResearchView: 'pages/research/types',
   ResearchProject: 'pages/research/types',
+  SetupStatus: 'pages/setup/types',
+  GameDirAnswer: 'pages/setup/types',
+  BrowseAnswer: 'pages/setup/types',
+  ConnectAnswer: 'pages/setup/types',
 };
 // Replies the pages may still read when they hold none of what they look for.
 const EMPTY_PATH = 'Record<string, never>';
@@ -66,6 +70,11 @@ async function liveReplies() {
   await add('Prefs', '/api/prefs', {});
   await add('AppSettings', '/api/settings');
   await add('AutostartAnswer', '/api/settings/autostart', { on: false });
+  const setup = await add('SetupStatus', '/api/setup/status');
+  assert.equal(setup.complete, true, 'the demo counts as set up');
+  await add('GameDirAnswer', '/api/setup/game_dir', { path: '' });
+  await add('BrowseAnswer', '/api/setup/browse', {});
+  await add('ConnectAnswer', '/api/setup/connect', {});
   const list = await add('MissionList', '/api/missions');
   await add('MissionList', '/api/missions?green=2&yellow=6');
   assert.ok(list.missions.length > 0, 'the demo account lists missions');

@@ -94,9 +94,9 @@ async function stopChild(child) {
 
 /**
  * Starts the app with a fresh data folder. `seed(dataDir)` may write files
- * into the folder before the start.
+ * into the folder before the start; `env()`, called after it, adds environment variables.
  */
-export async function startApp({ seed } = {}) {
+export async function startApp({ seed, env: extraEnv } = {}) {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'quenlow-web-'));
   if (seed) await seed(dataDir);
   const env = {
@@ -110,6 +110,7 @@ export async function startApp({ seed } = {}) {
     HL_NO_WATCHER: '1',
     // Start-with-the-computer entries go to a folder of the test, never the user's own.
     HL_STARTUP_DIR: path.join(dataDir, 'startup'),
+    ...(extraEnv ? extraEnv() : {}),
   };
   const logFile = path.join(dataDir, 'test-run.log');
   const tries = [
@@ -167,10 +168,10 @@ export async function startBrowser() {
  * with `app: false`) and a browser (none with `browser: false`); after them, both stopped. The
  * returned object holds `app` and `browser` once they run.
  */
-export function appAndBrowser({ seed, app = true, browser = true } = {}) {
+export function appAndBrowser({ seed, env, app = true, browser = true } = {}) {
   const session = { app: null, browser: null };
   before(async () => {
-    if (app) session.app = await startApp({ seed });
+    if (app) session.app = await startApp({ seed, env });
     if (browser) session.browser = await startBrowser();
   });
   after(async () => {

@@ -57,7 +57,9 @@ test('a bad value is pointed out and blocks saving; a good one is saved and kept
   assert.equal(await page.inputValue('#pref-start_tab'), 'missions');
   assert.equal(await page.getAttribute('#pref-choice_warnings', 'aria-checked'), 'false');
 
-  // Opening the dashboard without an address honours the start tab.
+  // Opening the dashboard without an address honours the start tab (once the player has skipped
+  // the setup page this fresh data folder would show first).
+  await page.evaluate(() => sessionStorage.setItem('quenlow.setupSkipped', '1'));
   await open(page, session.app.url);
   await page.locator('.topbar').waitFor();
   assert.equal(await page.getAttribute('[role=tab][aria-selected=true]', 'data-tab'), 'missions');

@@ -32,7 +32,8 @@ test('shows the warm-up step, then the shell once the app is ready', async () =>
     if (holding) return route.fulfill({ json: { ready: false, step: 'Loading research…' } });
     return route.continue();
   });
-  await open(page, session.app.url);
+  // An address naming a tab: a plain one would open the setup page on this fresh data folder.
+  await open(page, `${session.app.url}#/overview`);
   await page.getByTestId('starting').waitFor();
   assert.equal(await page.locator('.boot').count(), 0, "the page's boot line goes once the script draws");
   await assert.doesNotReject(page.getByTestId('starting-step').getByText('Loading research…').waitFor());

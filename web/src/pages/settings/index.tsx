@@ -14,9 +14,11 @@ import { CheckIcon, WarnIcon } from '../../components/icons';
 import { AppearanceCard } from './appearance';
 import { AccountCard, AlertsCard, AllianceCard, OverlayCard, PromoCard } from './sections';
 import { AppCard, GameDataCard, type AppSettings } from './system';
+import { SetupCard } from '../setup/card';
 
 const SECTIONS = [
   ['refresh', 'Game data'],
+  ['setup', 'Game connection'],
   ['appearance', 'Appearance'],
   ['alerts', 'Alerts'],
   ['alliance', 'Alliance events'],
@@ -228,6 +230,7 @@ export function SettingsPage({ section, prefs: shellPrefs }: { section: string |
         ) : (
           <Skeleton rows={3} />
         )}
+        <SetupCard />
         <AppearanceCard {...props} />
         <AlertsCard {...props} />
         <AllianceCard {...props} />
