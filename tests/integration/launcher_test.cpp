@@ -76,7 +76,9 @@ class Launcher : public ::testing::Test {
                                          {"VRK_RECEIVER_PORT", std::to_string(receiver_port_)},
                                          {"VRK_DASHBOARD_PORT", std::to_string(dashboard_port_)},
                                          {"HL_NO_TRAY", "1"},
-                                         {"HL_NO_WATCHER", "1"}};
+                                         {"HL_NO_WATCHER", "1"},
+                                         // Opening the app only logs the browser it would start.
+                                         {"HL_TEST_HOOKS", "1"}};
     for (auto& [k, v] : extra) e[k] = v;
     return e;
   }
