@@ -205,6 +205,7 @@ int main(const std::string& url) {
     }
   };
   spec.on_shown = [] { spdlog::info("App window shown"); };
+  spec.on_problem = [](const std::string& text) { spdlog::error("{}", text); };
 
   // The pid file goes when the window has closed, but only while it still names this process.
   struct RemovePid {

@@ -132,25 +132,23 @@ void AppTray::start() {
 }
 
 void AppTray::stop() {
-  {
-    std::lock_guard lock(mutex_);
-    if (!up_) return;
-    up_ = false;
-  }
-  icon_->stop();
+  std::lock_guard lock(mutex_);
+  if (!up_) return;
+  up_ = false;
+  if (!icon_->stop()) spdlog::error("Tray update failed: couldn't stop the tray");
 }
 
 void AppTray::notify(const std::string& title, const std::string& text) {
   std::lock_guard lock(mutex_);
   if (!up_) return;
-  icon_->notify(title, text);
+  if (!icon_->notify(title, text)) spdlog::error("Tray update failed: couldn't show a notice");
 }
 
 void AppTray::warn(const std::optional<std::string>& text) {
   std::lock_guard lock(mutex_);
   warning_ = text;
   if (!up_) return;
-  icon_->set_state(text.has_value(), tooltip(text));
+  if (!icon_->set_state(text.has_value(), tooltip(text))) spdlog::error("Tray update failed: couldn't set the warning");
 }
 
 std::vector<platform::TrayMenuItem> AppTray::open_menu() {

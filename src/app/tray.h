@@ -79,7 +79,7 @@ class AppTray : public launcher::Tray {
   launcher::TrayCallbacks cb_;
   std::unique_ptr<platform::TrayIcon> icon_;
   std::filesystem::path icon_file_;
-  std::mutex mutex_;
+  std::mutex mutex_;  // also serialises every call into icon_ after start
   bool up_ = false;                       // guarded by mutex_
   std::optional<std::string> warning_;    // guarded by mutex_
   bool overlay_shown_on_ = false;         // guarded by mutex_: the check mark as the menu last showed it

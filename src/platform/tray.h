@@ -36,12 +36,12 @@ class TrayIcon {
   // Starts the tray thread and waits (up to 10 seconds) until the icon is up. Throws when it couldn't be
   // made; the thread is gone by then.
   virtual void start(const std::filesystem::path& icon_file, const std::string& tooltip, TrayEvents events) = 0;
-  // A balloon with the information icon, shown for 8 seconds.
-  virtual void notify(const std::string& title, const std::string& text) = 0;
-  // The warning icon (or the app's icon again) and the hover text.
-  virtual void set_state(bool warning, const std::string& tooltip) = 0;
+  // A balloon with the information icon, shown for 8 seconds. False when it couldn't be handed over.
+  virtual bool notify(const std::string& title, const std::string& text) = 0;
+  // The warning icon (or the app's icon again) and the hover text. False when it couldn't be handed over.
+  virtual bool set_state(bool warning, const std::string& tooltip) = 0;
   // Removes the icon and ends the tray thread.
-  virtual void stop() = 0;
+  virtual bool stop() = 0;
 };
 
 // The system's notification-area icon, or null where there is none (off Windows).

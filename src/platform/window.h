@@ -67,6 +67,8 @@ struct AppWindowSpec {
   std::function<void(const Rect& restored, bool maximised)> on_closing;
   // Called once the window is on the screen.
   std::function<void()> on_shown;
+  // Best-effort steps that failed (icon, dark title bar, a link that couldn't open), for the log.
+  std::function<void(const std::string&)> on_problem;
 };
 
 // Shows the window and runs its message loop until it is closed; gives the exit code (0). Throws when the

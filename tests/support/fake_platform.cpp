@@ -51,18 +51,21 @@ void FakeTrayIcon::start(const std::filesystem::path&, const std::string& toolti
   log_->tooltip = tooltip;
   log_->events = std::move(events);
 }
-void FakeTrayIcon::notify(const std::string& title, const std::string& text) {
+bool FakeTrayIcon::notify(const std::string& title, const std::string& text) {
   std::lock_guard lock(log_->mutex);
   log_->notes.emplace_back(title, text);
+  return true;
 }
-void FakeTrayIcon::set_state(bool warning, const std::string& tooltip) {
+bool FakeTrayIcon::set_state(bool warning, const std::string& tooltip) {
   std::lock_guard lock(log_->mutex);
   log_->warning = warning;
   log_->tooltip = tooltip;
+  return true;
 }
-void FakeTrayIcon::stop() {
+bool FakeTrayIcon::stop() {
   std::lock_guard lock(log_->mutex);
   log_->stopped = true;
+  return true;
 }
 
 }  // namespace quenlow::testing

@@ -53,9 +53,9 @@ class FakeTrayIcon : public platform::TrayIcon {
   };
   explicit FakeTrayIcon(std::shared_ptr<Log> log, bool fail = false) : log_(std::move(log)), fail_(fail) {}
   void start(const std::filesystem::path& icon_file, const std::string& tooltip, platform::TrayEvents events) override;
-  void notify(const std::string& title, const std::string& text) override;
-  void set_state(bool warning, const std::string& tooltip) override;
-  void stop() override;
+  bool notify(const std::string& title, const std::string& text) override;
+  bool set_state(bool warning, const std::string& tooltip) override;
+  bool stop() override;
 
  private:
   std::shared_ptr<Log> log_;
