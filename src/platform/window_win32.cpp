@@ -1,6 +1,7 @@
 #include <windows.h>
 // After windows.h, which they need.
 #include <dwmapi.h>
+#include <objbase.h>
 #include <shellapi.h>
 #include <shobjidl.h>
 
