@@ -3,7 +3,6 @@
 //   (unset) or "fail": answers through the handler that the environment couldn't be created;
 //   "refuse": fails the call itself;
 //   "wait": never answers, so the window stays up with its background until it is closed.
-#include <cstdlib>
 #include <string>
 
 #include "platform/webview2_win32.h"
@@ -17,8 +16,10 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironm
   void* same = nullptr;
   if (FAILED(handler->QueryInterface(wv::IID_EnvironmentCompletedHandler, &same)) || !same) return E_NOINTERFACE;
   static_cast<IUnknown*>(same)->Release();
-  const char* m = std::getenv("QUENLOW_FAKE_WEBVIEW");
-  const std::string mode = m ? m : "fail";
+  // Read each time from the process's environment (not the C runtime's copy made at load).
+  char m[32] = {};
+  const DWORD n = GetEnvironmentVariableA("QUENLOW_FAKE_WEBVIEW", m, sizeof m);
+  const std::string mode = n > 0 && n < sizeof m ? m : "fail";
   if (mode == "refuse") return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
   if (mode == "wait") {
     handler->AddRef();  // kept, as a runtime still working would
