@@ -22,9 +22,11 @@ probe() { wine64 "$WIN_BUILD/win_probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
 winpath() { local p; p=$(realpath -m "$1"); echo "Z:${p//\//\\}"; }
 runtime_key='HKCU\Software\Microsoft\EdgeUpdate\ClientState\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
 xvfb_pid="" app_pid=""
+explorer_key='HKCU\Software\Wine\Explorer'
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
   wine64 reg delete "$runtime_key" /f /reg:32 >/dev/null 2>&1 || true
+  wine64 reg delete "$explorer_key" /v Desktop /f >/dev/null 2>&1 || true
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
@@ -56,6 +58,12 @@ Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$tmp/display.txt" 2>"$
 xvfb_pid=$!
 until_ok 20 test -s "$tmp/display.txt" || fail "Xvfb didn't start"
 export DISPLAY=":$(cat "$tmp/display.txt")"
+# Wine's own desktop on the display, so windows get their frames and titles drawn (there is no X window
+# manager) and the tray icon sits in its taskbar.
+wine64 reg add "$explorer_key" /v Desktop /d Default /f >/dev/null 2>&1
+wine64 reg add "$explorer_key\Desktops" /v Default /d 1600x1000 /f >/dev/null 2>&1
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
 
 set_runtime() { wine64 reg add "$runtime_key" /v EBWebView /t REG_SZ /d "$(winpath "$1")" /f /reg:32 >/dev/null 2>&1; }
 app_env() {  # data folder, then extra VAR=value pairs
@@ -87,7 +95,11 @@ until_ok 10 has "$tmp/data2/app.log" "Test run: not" || fail "the fallback opene
 has "$tmp/data2/window.log" "the WebView2 environment couldn't be created" || fail "window.log lacks the reason"
 kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null || true
 app_pid=""
-until_ok 20 bash -c "! (echo > /dev/tcp/127.0.0.1/$dashboard_port) 2>/dev/null" || fail "the app of case 2 didn't end"
+# Wine's server may hold the ended app's sockets a while: the next case has ports of its own.
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+receiver_port=$(free_port)
+dashboard_port=$(free_port)
 
 # 3. A runtime that never answers: the native window stays up.
 mkdir -p "$tmp/data3"
