@@ -113,6 +113,7 @@ class ScriptAdded : public Handler<wv::AddScriptToExecuteOnDocumentCreatedComple
 
 // The window and its web view; lives on the window thread for the whole message loop.
 struct AppWindow {
+  explicit AppWindow(const AppWindowSpec& s) : spec(s) {}
   const AppWindowSpec& spec;
   HWND hwnd = nullptr;
   wv::Controller* controller = nullptr;
@@ -319,6 +320,7 @@ BOOL CALLBACK find_proc(HWND hwnd, LPARAM lp) {
 }  // namespace
 
 Rect virtual_desktop() {
+  be_dpi_aware();  // physical pixels, as the window will use
   Rect r{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
          GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
   if (r.w == 0) r.w = 1920;
@@ -397,7 +399,7 @@ int run_app_window(const AppWindowSpec& spec) {
   wc.lpszClassName = kWindowClass;
   RegisterClassExW(&wc);
 
-  AppWindow w{spec};
+  AppWindow w(spec);
   const int x = spec.x ? *spec.x : CW_USEDEFAULT;
   const int y = spec.x ? *spec.y : CW_USEDEFAULT;
   w.hwnd = CreateWindowExW(0, kWindowClass, win::widen(spec.title).c_str(), WS_OVERLAPPEDWINDOW, x, y, spec.w, spec.h,

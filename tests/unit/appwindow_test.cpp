@@ -94,7 +94,6 @@ std::unique_ptr<platform::StartedProcess> long_runner() {
 TEST(AppWindowPidFile, FindsOnlyALiveWindowProcess) {
   TempDir tmp;
   ScopedDataDir data(tmp.path());
-  const auto now = fs::file_time_type::clock::now();
   EXPECT_EQ(appwindow::running_pid(), std::nullopt);
   EXPECT_FALSE(appwindow::focus_existing());
   EXPECT_FALSE(appwindow::close_existing(10ms));
@@ -115,8 +114,9 @@ TEST(AppWindowPidFile, FindsOnlyALiveWindowProcess) {
   // A live process without a window yet is still opening while its pid file is fresh.
   testing::write_text(appwindow::pid_file(), " " + std::to_string(platform::current_pid()) + "\r\n");
   EXPECT_EQ(appwindow::running_pid(), std::optional<platform::Pid>(platform::current_pid()));
-  EXPECT_TRUE(appwindow::focus_existing(now + 5s));
-  EXPECT_FALSE(appwindow::focus_existing(now + 31s));
+  const auto written = fs::last_write_time(appwindow::pid_file());
+  EXPECT_TRUE(appwindow::focus_existing(written + 5s));
+  EXPECT_FALSE(appwindow::focus_existing(written + 31s));
 }
 
 TEST(AppWindowPidFile, CloseEndsAWindowProcessThatDoesntClose) {
