@@ -8,6 +8,9 @@
 #include <system_error>
 #include <thread>
 
+#include "app/appwindow.h"
+#include "app/open_window.h"
+#include "app/tray.h"
 #include "base/crash.h"
 #include "base/paths.h"
 #include "base/logging.h"
@@ -15,7 +18,10 @@
 #include "platform/net.h"
 #include "platform/process.h"
 #include "platform/system.h"
+#include "model/account.h"
+#include "platform/tray.h"
 #include "receiver/receiver.h"
+#include "server/prefs.h"
 #include "server/server.h"
 #include "base/autostart.h"
 #include "util/files.h"
@@ -86,13 +92,13 @@ void mount_dashboard(httplib::Server& server) {
 }
 
 Json overlay_state() {
-  const Json prefs = g_hooks.prefs_get();
+  const Json prefs = prefs::get();
   const auto on = prefs.find("overlay_enabled");
   return Json{{"on", on != prefs.end() && *on == true}};
 }
 
 void overlay_toggle(bool on) {
-  g_hooks.prefs_save(Json{{"overlay_enabled", on}});
+  prefs::save(Json{{"overlay_enabled", on}});
   if (on) {
     if (g_hooks.find_game()) server::launch_overlay(g_hooks.prefs_get());
   } else {
@@ -104,13 +110,19 @@ void start_tray(Supervisor& supervisor) {
   if (env_set("HL_NO_TRAY")) return;
   try {
     TrayCallbacks cb;
-    cb.open = [] { g_hooks.open_window(); };
+    cb.open = [] { open_window(dash_url()); };
     cb.quit = quit_app;
-    cb.last_sync = [] { return g_hooks.last_sync(); };
+    cb.last_sync = []() -> std::optional<std::string> {
+      const Json at = data::synced_at();
+      if (at.is_string()) return at.get<std::string>();
+      return std::nullopt;
+    };
     cb.overlay_state = overlay_state;
     cb.overlay_toggle = overlay_toggle;
-    auto tray = g_hooks.make_tray(std::move(cb));
-    if (!tray) return;
+    auto icon = platform::make_tray_icon();
+    if (!icon) return;  // no notification area on this system
+    auto tray = std::make_unique<tray::AppTray>(std::move(cb), std::move(icon),
+                                                paths::get().APP_DIR / "dashboard" / "static" / "app.ico");
     tray->start();
     g_tray = std::move(tray);
     supervisor.set_tray(g_tray.get());
@@ -142,7 +154,7 @@ int hand_over(const Options& opt, const paths::Paths& paths) {
     if (!res) spdlog::error("Couldn't hand the connect code to the running app: {}", httplib::to_string(res.error()));
   }
   if (!opt.background) {
-    auto watching = g_hooks.open_window();
+    auto watching = open_window(dash_url());
     // Long enough for the window's fallback to start before this short-lived copy ends.
     if (watching.valid()) watching.wait_for(12s);
   }
@@ -166,7 +178,7 @@ int run_main(const Options& opt, const paths::Paths& paths) {
   }
   g_hooks.record_app_started(std::chrono::system_clock::now());
 
-  static Supervisor supervisor(g_stop, g_hooks, intervals());
+  static Supervisor supervisor(g_stop, intervals());
   receiver::set_token(receiver::load_token());
   if (port_in_use(paths.RECEIVER_PORT)) {
     spdlog::warn("Port {} busy; another receiver is running, so game syncs go there.", paths.RECEIVER_PORT);
@@ -176,7 +188,7 @@ int run_main(const Options& opt, const paths::Paths& paths) {
   server::set_ready(false);
   supervisor.add(serve(paths.DASHBOARD_PORT, mount_dashboard, "Dashboard"));
   server::start_watcher();
-  if (!opt.background) g_hooks.open_window();
+  if (!opt.background) open_window(dash_url());
 
   crash::spawn("warm-up", [] { warm_up(g_hooks); });
   crash::spawn("watchdog", [] { supervisor.watchdog(); });
@@ -206,7 +218,7 @@ int run_side_role(const Options& opt, const paths::Paths& paths) {
   }
   logging::to_file(paths.DATA / "window.log");
   try {
-    return g_hooks.window_main(dash_url());
+    return appwindow::main(dash_url());
   } catch (const std::exception&) {
     spdlog::error("App window failed: {}", crash::describe(std::current_exception()));
     return 3;
@@ -283,7 +295,7 @@ void warm_up(const Hooks& hooks) {
 void quit_app() {
   spdlog::info("Quit from the tray");
   try {
-    g_hooks.close_existing();
+    appwindow::close_existing();
   } catch (const std::exception&) {
     spdlog::error("Closing the window on quit: {}", crash::describe(std::current_exception()));
   }

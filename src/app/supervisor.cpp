@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/appwindow.h"
 #include "base/crash.h"
 #include "base/paths.h"
 #include "platform/net.h"
@@ -85,8 +86,7 @@ std::optional<std::string> watchdog_warning(const std::vector<std::string>& fail
   return name + " stopped";
 }
 
-Supervisor::Supervisor(StopEvent& stop, const Hooks& hooks, Intervals intervals)
-    : stop_(stop), hooks_(hooks), intervals_(intervals) {}
+Supervisor::Supervisor(StopEvent& stop, Intervals intervals) : stop_(stop), intervals_(intervals) {}
 
 void Supervisor::add(SupervisedServer server) {
   std::lock_guard lock(servers_mutex_);
@@ -143,7 +143,7 @@ void Supervisor::watch_window() {
 }
 
 void Supervisor::watch_window_round() {
-  const bool open = hooks_.running_pid().has_value();
+  const bool open = appwindow::running_pid().has_value();
   Tray* tray = tray_.load();
   if (window_was_open_ && !open && tray) {
     const Json settings = settings::load();

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/hooks.h"
+#include "app/tray.h"
 
 namespace quenlow::launcher {
 
@@ -65,8 +65,8 @@ struct Intervals {
 // event is set.
 class Supervisor {
  public:
-  // `stop` and `hooks` must outlive the supervisor.
-  Supervisor(StopEvent& stop, const Hooks& hooks, Intervals intervals);
+  // `stop` must outlive the supervisor.
+  Supervisor(StopEvent& stop, Intervals intervals);
 
   void add(SupervisedServer server);
   // The tray, once there is one (it starts after the watchdog); null for none.
@@ -77,7 +77,8 @@ class Supervisor {
   // One round of the watchdog (the loop's body); gives the names that couldn't restart.
   std::vector<std::string> watchdog_round();
 
-  // Every interval: on the first close of the app window, the tray notice that the app keeps running.
+  // Every interval: on the first close of the app window (its process is gone), the tray notice that the
+  // app keeps running.
   void watch_window();
   void watch_window_round();
 
@@ -86,7 +87,6 @@ class Supervisor {
 
  private:
   StopEvent& stop_;
-  const Hooks& hooks_;
   Intervals intervals_;
   std::atomic<Tray*> tray_{nullptr};
   std::mutex servers_mutex_;

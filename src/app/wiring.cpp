@@ -12,10 +12,6 @@ namespace quenlow::launcher {
 
 Hooks make_hooks() {
   Hooks h;
-  h.window_main = [](const std::string& url) {
-    spdlog::info("The app window is not available on this platform; open {} in a browser", url);
-    return 0;
-  };
   h.overlay_main = [](int, const std::filesystem::path&) {
     spdlog::info("The in-game overlay is not available on this platform");
     return 0;

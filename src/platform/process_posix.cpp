@@ -40,6 +40,41 @@ std::optional<Pid> start_process(const std::filesystem::path& program, const std
   return pid;
 }
 
+namespace {
+class PosixProcess : public StartedProcess {
+ public:
+  explicit PosixProcess(pid_t pid) : pid_(pid) {}
+  Pid pid() const override { return pid_; }
+  std::optional<int> wait_exit(std::chrono::milliseconds timeout) override {
+    if (code_) return code_;
+    // No waitpid with a time-out: look every few milliseconds until the deadline.
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      int status = 0;
+      const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+      if (r == pid_) {
+        code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return code_;
+      }
+      if (r < 0) return std::nullopt;  // reaped elsewhere: its code is gone
+      if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
+ private:
+  pid_t pid_;
+  std::optional<int> code_;
+};
+}  // namespace
+
+std::unique_ptr<StartedProcess> start_background(const std::filesystem::path& program,
+                                                 const std::vector<std::string>& args) {
+  auto pid = start_process(program, args);
+  if (!pid) return nullptr;
+  return std::make_unique<PosixProcess>(static_cast<pid_t>(*pid));
+}
+
 bool process_exists(Pid pid) {
   if (pid <= 0) return false;
   int status = 0;

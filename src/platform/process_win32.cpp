@@ -70,6 +70,39 @@ std::optional<Pid> start_process(const std::filesystem::path& program, const std
   return static_cast<Pid>(pi.dwProcessId);
 }
 
+namespace {
+class WinProcess : public StartedProcess {
+ public:
+  WinProcess(HANDLE h, Pid pid) : handle_(h), pid_(pid) {}
+  ~WinProcess() override { CloseHandle(handle_); }
+  Pid pid() const override { return pid_; }
+  std::optional<int> wait_exit(std::chrono::milliseconds timeout) override {
+    if (WaitForSingleObject(handle_, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) return std::nullopt;
+    DWORD code = 0;
+    if (!GetExitCodeProcess(handle_, &code)) return std::nullopt;
+    return static_cast<int>(code);
+  }
+
+ private:
+  HANDLE handle_;
+  Pid pid_;
+};
+}  // namespace
+
+std::unique_ptr<StartedProcess> start_background(const std::filesystem::path& program,
+                                                 const std::vector<std::string>& args) {
+  std::wstring cmd = quote_arg(program.wstring());
+  for (const auto& a : args) cmd += L" " + quote_arg(win::widen(a));
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(program.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                      &si, &pi))
+    return nullptr;
+  CloseHandle(pi.hThread);
+  return std::make_unique<WinProcess>(pi.hProcess, static_cast<Pid>(pi.dwProcessId));
+}
+
 bool process_exists(Pid pid) {
   if (pid <= 0) return false;
   HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));

@@ -76,7 +76,9 @@ class Launcher : public ::testing::Test {
                                          {"VRK_RECEIVER_PORT", std::to_string(receiver_port_)},
                                          {"VRK_DASHBOARD_PORT", std::to_string(dashboard_port_)},
                                          {"HL_NO_TRAY", "1"},
-                                         {"HL_NO_WATCHER", "1"}};
+                                         {"HL_NO_WATCHER", "1"},
+                                         // Opening the app only logs the browser it would start.
+                                         {"HL_TEST_HOOKS", "1"}};
     for (auto& [k, v] : extra) e[k] = v;
     return e;
   }
@@ -246,6 +248,27 @@ TEST_F(Launcher, WindowAndOverlayRolesKeepTheirOwnLog) {
   }
   EXPECT_FALSE(fs::exists(log_path()));
   EXPECT_FALSE(accepts(dashboard_port_));
+}
+
+// Off Windows there is no native window: `--window` opens the dashboard in Chromium's app mode when it
+// is installed, else in the default browser (test runs only log the browser they would start).
+TEST_F(Launcher, WindowRoleOpensABrowserHere) {
+  const fs::path with = tmp_ / "with-chromium";
+  const fs::path without = tmp_ / "without";
+  fs::create_directories(without);
+  testing::write_text(with / "chromium", "#!/bin/sh\n");
+  fs::permissions(with / "chromium", fs::perms::owner_all);
+  const std::string url = fmt::format("http://127.0.0.1:{}/", dashboard_port_);
+  const std::pair<fs::path, std::string> cases[] = {
+      {with, "Test run: not starting " + (with / "chromium").string() + " --app=" + url + " --window-size=1500,950"},
+      {without, "Test run: not opening " + url + " in the default browser"},
+  };
+  for (const auto& [path, line] : cases) {
+    auto app = start({"--window"}, {{"PATH", path.string()}});
+    EXPECT_EQ(app->wait(), std::optional<int>(0));
+    EXPECT_TRUE(contains(testing::read_text(data() / "window.log"), line)) << testing::read_text(data() / "window.log");
+  }
+  EXPECT_FALSE(fs::exists(data() / "window.pid"));
 }
 
 }  // namespace

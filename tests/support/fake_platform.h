@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/hooks.h"
+#include "app/tray.h"
+#include "platform/process.h"
 
 namespace quenlow::testing {
 
@@ -31,16 +32,34 @@ class FakeTray : public launcher::Tray {
   std::vector<std::optional<std::string>> warnings_;  // guarded by mutex_
 };
 
-// An app window whose process id the test sets: nothing while it is closed.
+// An app window as the main process sees it: window.pid in the data folder names a live process (this
+// test's own) while it is open, and is gone when it is closed.
 class FakeWindow {
  public:
-  void open(platform::Pid pid = 4242);
+  void open();
   void close();
-  std::optional<platform::Pid> running_pid() const;
+};
+
+// The system's notification-area icon, recording what it is asked; `events()` are what the tray gave it.
+class FakeTrayIcon : public platform::TrayIcon {
+ public:
+  struct Log {
+    std::mutex mutex;
+    bool started = false, stopped = false;                   // guarded by mutex
+    std::string tooltip;                                      // guarded by mutex
+    bool warning = false;                                     // guarded by mutex
+    std::vector<std::pair<std::string, std::string>> notes;  // guarded by mutex
+    platform::TrayEvents events;                              // set once by start
+  };
+  explicit FakeTrayIcon(std::shared_ptr<Log> log, bool fail = false) : log_(std::move(log)), fail_(fail) {}
+  void start(const std::filesystem::path& icon_file, const std::string& tooltip, platform::TrayEvents events) override;
+  bool notify(const std::string& title, const std::string& text) override;
+  bool set_state(bool warning, const std::string& tooltip) override;
+  bool stop() override;
 
  private:
-  mutable std::mutex mutex_;
-  std::optional<platform::Pid> pid_;  // guarded by mutex_
+  std::shared_ptr<Log> log_;
+  bool fail_;
 };
 
 }  // namespace quenlow::testing

@@ -228,9 +228,8 @@ TEST(LauncherWatchdog, WarnsOnceAndClearsOnRecovery) {
   // The dashboard answers only requests addressed to its own port.
   ScopedDataDir data(tmp.path(), 0, port);
   launcher::StopEvent stop;
-  launcher::Hooks hooks;
   testing::FakeTray tray;
-  launcher::Supervisor supervisor(stop, hooks, launcher::Intervals{});
+  launcher::Supervisor supervisor(stop, launcher::Intervals{});
   supervisor.set_tray(&tray);
   auto first = launcher::serve(port, server::mount, "Dashboard");
   auto handle = first.server;
@@ -274,8 +273,7 @@ TEST(LauncherWatchdog, WarnsOnceAndClearsOnRecovery) {
 
 TEST(LauncherWatchdog, LoopEndsWhenStopIsSet) {
   launcher::StopEvent stop;
-  launcher::Hooks hooks;
-  launcher::Supervisor supervisor(stop, hooks, launcher::Intervals{5ms, 5ms});
+  launcher::Supervisor supervisor(stop, launcher::Intervals{5ms, 5ms});
   std::thread watchdog([&] { supervisor.watchdog(); });
   std::thread window([&] { supervisor.watch_window(); });
   stop.set();
@@ -289,10 +287,8 @@ TEST(LauncherWindowWatch, TrayNoticeOnlyOnTheFirstClose) {
   ScopedDataDir data(tmp.path());
   launcher::StopEvent stop;
   testing::FakeWindow window;
-  launcher::Hooks hooks;
-  hooks.running_pid = [&] { return window.running_pid(); };
   testing::FakeTray tray;
-  launcher::Supervisor supervisor(stop, hooks, launcher::Intervals{});
+  launcher::Supervisor supervisor(stop, launcher::Intervals{});
 
   // Without a tray a close says nothing and remembers nothing.
   window.open();
