@@ -135,9 +135,11 @@ TEST(HttpServer, LargeRepliesCompressedOnceAtFastSettingsSmallOnesNever) {
 
 TEST(HttpServer, KeptAliveSmallRepliesGoOutAtOnce) {
   WrapperServer server({{"/small", std::make_shared<const http::Body>(R"({"ok":true})")}});
-  // Nagle's algorithm held each reply's body back for the client's delayed ACK: 40 ms a request.
+  // Nagle's algorithm held each reply's body back for the client's delayed ACK: 40 ms a request
+  // (200 ms on Windows), so 20 requests took 800 ms or more. The bound leaves room for a slow, busy
+  // machine (Wine, sanitizers) without letting the stall through.
   const double ms = testing::keep_alive_round_trips_ms(server.port(), "/small", 20);
-  EXPECT_LT(ms, 300.0);
+  EXPECT_LT(ms, 700.0);
 }
 
 }  // namespace
