@@ -56,9 +56,6 @@ struct Hooks {
   std::function<void(const std::vector<std::string>& args)> remember_installer = [](const auto&) {};
   std::function<void()> claim_pending = [] {};
 
-  // Start time of the app, for the watcher.
-  std::function<void(std::chrono::system_clock::time_point)> record_app_started = [](auto) {};
-
   // Phone HUD server: start or stop it as the settings say.
   std::function<void()> hud_apply = [] {};
 

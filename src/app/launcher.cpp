@@ -19,6 +19,7 @@
 #include "server/server.h"
 #include "base/autostart.h"
 #include "util/files.h"
+#include "watcher/watcher.h"
 
 namespace quenlow::launcher {
 
@@ -166,7 +167,7 @@ int run_main(const Options& opt, const paths::Paths& paths) {
   } catch (const std::exception&) {
     spdlog::error("Couldn't update the start-with-Windows entry: {}", crash::describe(std::current_exception()));
   }
-  g_hooks.record_app_started(std::chrono::system_clock::now());
+  watcher::set_app_started(std::chrono::system_clock::now());
 
   static Supervisor supervisor(g_stop, g_hooks, intervals());
   receiver::set_token(receiver::load_token());
