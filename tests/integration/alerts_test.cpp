@@ -65,7 +65,8 @@ class AppAlerts : public ::testing::Test {
   // The bodies of the feed's events.
   std::vector<std::string> bodies() {
     std::vector<std::string> out;
-    for (const auto& e : alerts()["events"]) out.push_back(e["body"].get<std::string>());
+    const Json feed = alerts();
+    for (const auto& e : json::field(feed, "events")) out.push_back(e["body"].get<std::string>());
     return out;
   }
 
