@@ -67,7 +67,8 @@ function useAlertFeed(onNew: (events: AlertEvent[]) => void) {
 
 function AlertItem({ event, now }: { event: AlertEvent; now: number }) {
   const look = levelLook(event.level);
-  const when = new Date(event.t * 1000).toISOString();
+  // Never "in a moment": an event is at most as new as the page's clock.
+  const when = new Date(Math.min(event.t * 1000, now)).toISOString();
   return (
     <li class={`alert-item alert-${look.status}`} data-alert-id={event.id} data-kind={event.kind}>
       <div class="alert-head">
@@ -108,7 +109,8 @@ export function AlertsBell() {
   const [open, setOpen] = useState(false);
   const [toasts, setToasts] = useState<AlertEvent[]>([]);
   const ref = useRef<HTMLDivElement>(null);
-  const now = useNow(30000);
+  useNow(30000);  // re-renders the times now and then
+  const now = Date.now();
 
   const dismiss = useCallback((id: number) => setToasts((t) => t.filter((e) => e.id !== id)), []);
   const showToasts = useCallback(
