@@ -128,5 +128,22 @@ TEST_F(AppAlerts, TestAlertAndOddSinceValues) {
   EXPECT_EQ(json::parse(c.Post("/api/alerts/test", "{}", "application/json")->body)["id"], id + 1);
 }
 
+// The app runs its watcher on a thread of that name; HL_NO_WATCHER=1 keeps it off.
+TEST(AppWatcher, RunsUnlessSwitchedOff) {
+  for (const std::string off : {"0", "1"}) {
+    TempDir tmp("quenlow-watcher");
+    testing::write_text(tmp.path() / "data" / "catalog" / "version.txt", "1.0\n");
+    RunningDashboard app(tmp.path(), "quenlow", {{"HL_NO_WATCHER", off}});
+    auto threads = [&] {
+      auto res = httplib::Client("127.0.0.1", app.port()).Get("/api/diagnostics/threads");
+      return res && res->status == 200 ? res->body : std::string();
+    };
+    if (off == "0")
+      EXPECT_TRUE(testing::wait_until([&] { return threads().find("--- Watcher") != std::string::npos; })) << threads();
+    else
+      EXPECT_EQ(threads().find("--- Watcher"), std::string::npos) << threads();
+  }
+}
+
 }  // namespace
 }  // namespace quenlow
