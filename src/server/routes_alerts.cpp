@@ -1,26 +1,30 @@
 // The alert feed the pages poll, and the test alert from the Settings page.
+#include <limits>
+#include <stdexcept>
+#include <string_view>
+
 #include "server/routes.h"
+#include "util/text.h"
 #include "watcher/feed.h"
 
 namespace quenlow::server::routes {
 
 namespace {
 
-// `since` is the largest id the page has seen. A value too large for a whole number is still past every
-// id; text that isn't a number fails the request like any other number in a query.
+// `since` is the largest id the page has seen. A number too large for a whole number is still past
+// every id (or, negative, before all of them); text that isn't a number fails the request like any
+// other number in a query.
 int64_t since_of(const Call& call) {
-  const auto text = call.query("since");
-  if (!text) return 0;
+  const auto value = call.query("since");
+  if (!value) return 0;
   try {
-    return parse_whole(*text);
+    return parse_whole(*value);
   } catch (const std::invalid_argument&) {
-    std::string_view digits = *text;
-    while (!digits.empty() && (digits.front() == ' ' || digits.front() == '\t')) digits.remove_prefix(1);
-    while (!digits.empty() && (digits.back() == ' ' || digits.back() == '\t')) digits.remove_suffix(1);
+    std::string_view digits = text::trim_view(*value);
     const bool minus = !digits.empty() && digits.front() == '-';
     if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) throw;
-    return minus ? INT64_MIN : INT64_MAX;
+    return minus ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
   }
 }
 

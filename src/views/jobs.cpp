@@ -25,12 +25,6 @@ double time_part(const Json& value) {
   return std::clamp(v, -kTimeLimit, kTimeLimit);
 }
 
-bool present(const Json& value) {
-  if (value.is_null()) return false;
-  if (value.is_string()) return !value.get_ref<const std::string&>().empty();
-  return true;
-}
-
 // An id as a number, also when the record carries it as text.
 std::optional<int64_t> id_of(const Json& value) {
   if (auto id = as_int(value)) return id;
@@ -63,7 +57,7 @@ std::string job_what(const Catalog& cat, const Json& job) {
     what = std::string(*JOB_TYPES.find(*id));
   else
     what = "Job " + value_text(type);
-  if (const Json& rid = field(job, "rid"); present(rid)) {
+  if (const Json& rid = field(job, "rid"); json::truthy(rid)) {
     const auto id = id_of(rid);
     what += ": " + (id ? research_name(cat, *id) : "Research " + value_text(rid)) + level_suffix(job);
   } else if (job.is_object() && job.contains("bid") && !job["bid"].is_null()) {

@@ -15,7 +15,7 @@ namespace quenlow::data {
 int64_t job_ends_at(const Json& job);
 
 // The job's description: the job type's name ("Job " and the type when unknown), then, for a job on a
-// research project (a non-empty `rid`), ": ", the project's name and " → L" with the target level when
+// research project (a `rid` that isn't empty or 0), ": ", the project's name and " → L" with the target level when
 // it has one; otherwise, for a job on a building (a `bid`, 0 included), the same with the building.
 std::string job_what(const Catalog& cat, const Json& job);
 

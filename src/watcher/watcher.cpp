@@ -215,8 +215,9 @@ World current_world() {
 std::chrono::milliseconds interval() {
   if (platform::env("HL_TEST_HOOKS").value_or("") == "1") {
     try {
+      // Never below 50 ms: a zero or negative value would spin the loop.
       if (auto v = platform::env("HL_WATCHER_SECONDS"); v && !v->empty())
-        return std::chrono::milliseconds(static_cast<long>(std::stod(*v) * 1000));
+        return std::chrono::milliseconds(std::max(50L, static_cast<long>(std::stod(*v) * 1000)));
     } catch (const std::exception&) {
     }
   }

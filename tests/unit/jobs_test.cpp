@@ -43,6 +43,7 @@ TEST_F(Jobs, Descriptions) {
       {R"({"job_type":3,"rid":"50"})", "Research: Warp Basics"},
       {R"({"job_type":1,"bid":0,"level":12})", "Building: Operations \u2192 L12"},
       {R"({"job_type":1,"bid":3,"rid":""})", "Building: Shipyard"},
+      {R"({"job_type":1,"bid":3,"rid":0,"level":1})", "Building: Shipyard \u2192 L1"},
       {R"({"job_type":1,"bid":77,"level":2})", "Building: Building 77 \u2192 L2"},
       {R"({"job_type":2})", "Ship"},
       {R"({"job_type":13,"aid":9001})", "Away team"},
