@@ -1,6 +1,5 @@
-// The launcher's calls into features that live elsewhere (app window, tray, pairing, overlay, phone HUD,
-// catalog warm-up). Each is a replaceable function with a harmless default, so the launcher runs before
-// those features exist; wiring.cpp fills in the real ones.
+// The launcher's calls into features that live elsewhere (app window, tray, overlay, catalog warm-up),
+// filled in by wiring.cpp; tests replace them to watch the start-up order.
 #pragma once
 
 #include <chrono>
@@ -52,13 +51,6 @@ struct Hooks {
     return std::unique_ptr<Tray>();
   };
 
-  // Web pairing: may store a pending connect code from the command line; claims it later.
-  std::function<void(const std::vector<std::string>& args)> remember_installer = [](const auto&) {};
-  std::function<void()> claim_pending = [] {};
-
-  // Phone HUD server: start or stop it as the settings say.
-  std::function<void()> hud_apply = [] {};
-
   // Overlay controller: its watcher, whether the game runs, closing the overlay.
   std::function<void(std::function<Json()> prefs, std::function<Json(const Json&)> launch)> overlay_watch =
       [](auto, auto) {};
@@ -75,7 +67,6 @@ struct Hooks {
   // Catalog warm-up loaders, run in order when a catalog is present.
   std::function<void()> load_catalog = [] {};
   std::function<void()> load_research_details = [] {};
-  std::function<void()> load_officer_details = [] {};
   std::function<void()> warm_missions = [] {};
 };
 

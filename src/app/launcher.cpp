@@ -42,7 +42,6 @@ struct WarmStep {
 const WarmStep WARM_STEPS[] = {
     {"Loading game data\u2026", &Hooks::load_catalog},
     {"Loading research\u2026", &Hooks::load_research_details},
-    {"Loading officers\u2026", &Hooks::load_officer_details},
     {"Preparing missions\u2026", &Hooks::warm_missions},
 };
 
@@ -159,7 +158,6 @@ int run_main(const Options& opt, const paths::Paths& paths) {
   crash::install_crash_logging(paths.DATA / "crash.log");
   platform::on_stop_request(quit_app);  // the system's stop request stands in for the tray's Quit
 
-  g_hooks.remember_installer(opt.args);
   if (port_in_use(paths.DASHBOARD_PORT)) return hand_over(opt, paths);
 
   try {
@@ -184,16 +182,10 @@ int run_main(const Options& opt, const paths::Paths& paths) {
   crash::spawn("warm-up", [] { warm_up(g_hooks); });
   crash::spawn("watchdog", [] { supervisor.watchdog(); });
   try {
-    g_hooks.hud_apply();
-  } catch (const std::exception&) {
-    spdlog::error("HUD phone server: {}", crash::describe(std::current_exception()));
-  }
-  try {
     g_hooks.overlay_watch(g_hooks.prefs_get, [](const Json& prefs) { return server::launch_overlay(prefs); });
   } catch (const std::exception&) {
     spdlog::error("Overlay watcher: {}", crash::describe(std::current_exception()));
   }
-  crash::spawn("connect code", [] { g_hooks.claim_pending(); });
   start_tray(supervisor);
   crash::spawn("window watch", [] { supervisor.watch_window(); });
 
