@@ -88,7 +88,9 @@ TEST(AlertFeed, KeepsTheLastHundredAndAnswersAnySince) {
   for (const auto& c : cases) {
     const Json got = f.feed.events_since(c.since);
     EXPECT_EQ(got.size(), c.count) << c.since;
-    if (c.count) EXPECT_EQ(got.front()["id"], c.first) << c.since;
+    if (c.count) {
+      EXPECT_EQ(got.front()["id"], c.first) << c.since;
+    }
   }
 }
 
