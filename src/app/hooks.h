@@ -19,9 +19,6 @@ struct Hooks {
   // The overlay host role, run by the same executable; gives the process's exit code.
   std::function<int(int dashboard_port, const std::filesystem::path& profile_dir)> overlay_main;
 
-  // Start time of the app, for the watcher.
-  std::function<void(std::chrono::system_clock::time_point)> record_app_started = [](auto) {};
-
   // Overlay controller: its watcher, whether the game runs, closing the overlay.
   std::function<void(std::function<Json()> prefs, std::function<Json(const Json&)> launch)> overlay_watch =
       [](auto, auto) {};

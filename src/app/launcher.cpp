@@ -21,10 +21,11 @@
 #include "model/account.h"
 #include "platform/tray.h"
 #include "receiver/receiver.h"
-#include "server/prefs.h"
+#include "base/prefs.h"
 #include "server/server.h"
 #include "base/autostart.h"
 #include "util/files.h"
+#include "watcher/watcher.h"
 
 namespace quenlow::launcher {
 
@@ -176,7 +177,7 @@ int run_main(const Options& opt, const paths::Paths& paths) {
   } catch (const std::exception&) {
     spdlog::error("Couldn't update the start-with-Windows entry: {}", crash::describe(std::current_exception()));
   }
-  g_hooks.record_app_started(std::chrono::system_clock::now());
+  watcher::set_app_started(std::chrono::system_clock::now());
 
   static Supervisor supervisor(g_stop, intervals());
   receiver::set_token(receiver::load_token());

@@ -3,13 +3,14 @@
 #include "base/settings.h"
 #include "model/catalog.h"
 #include "model/status.h"
-#include "server/prefs.h"
+#include "base/prefs.h"
 #include "server/routes.h"
 #include "server/static_files.h"
 #include "base/autostart.h"
 #include "catalog/refresh.h"
 #include "util/files.h"
 #include "util/text.h"
+#include "watcher/notify.h"
 
 namespace quenlow::server::routes {
 
@@ -27,7 +28,7 @@ Reply settings(Call&) {
       {"autostart", autostart::autostart_enabled()},
       {"refresh", refresh::refresh_status()},
       {"show_art", current["show_art"]},
-      {"alerts", current["alerts"]},
+      {"alerts", notify::enabled()},
   };
   const Json status = data::status();
   for (const auto& [key, value] : status.items()) out[key] = value;
@@ -54,9 +55,6 @@ Reply refresh_catalog(Call&) {
   return json_reply(Json{{"started", refresh::refresh_catalog([] { data::reload_catalog(); })}});
 }
 
-// The watcher's test alert. Without a watcher there is no event to show: the empty answer.
-Reply alerts_test(Call&) { return json_reply(Json::object()); }
-
 }  // namespace
 
 void add_settings_routes(RouteTable& t) {
@@ -67,7 +65,6 @@ void add_settings_routes(RouteTable& t) {
   t.post.push_back({exact("/api/settings/art"), settings_art});
   t.post.push_back({exact("/api/settings/autostart"), settings_autostart});
   t.post.push_back({exact("/api/settings/refresh-catalog"), refresh_catalog});
-  t.post.push_back({exact("/api/alerts/test"), alerts_test});
 }
 
 }  // namespace quenlow::server::routes

@@ -15,6 +15,7 @@
 #include "util/http_server.h"
 #include "views/research.h"
 #include "util/text.h"
+#include "watcher/watcher.h"
 
 namespace quenlow::server {
 
@@ -170,7 +171,7 @@ void mount(httplib::Server& server) {
 
 void start_watcher() {
   if (platform::env("HL_NO_WATCHER").value_or("") == "1") return;
-  // The background watcher starts here once it exists.
+  watcher::start();
 }
 
 Json launch_overlay(const Json&) { return Json::object(); }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "server/prefs.h"
+#include "base/prefs.h"
 #include "support/test_support.h"
 
 namespace quenlow {

@@ -1,9 +1,8 @@
 // The top bar: app name and logo, when the game last synced, and the alerts bell.
-import { useEffect, useRef, useState } from 'preact/hooks';
 import { formatDateTime, formatRelative } from '../lib/format';
 import { useNow } from '../lib/hooks';
 import type { LogoName } from '../lib/prefs';
-import { BellIcon } from './icons';
+import { AlertsBell } from './alerts';
 import { Logo } from './logo';
 
 function SyncStatus({ syncedAt, reachable }: { syncedAt: string | null; reachable: boolean }) {
@@ -29,50 +28,6 @@ function SyncStatus({ syncedAt, reachable }: { syncedAt: string | null; reachabl
     <div class={`sync-status ${cls}`} title={title} data-testid="sync-status">
       <span class="sync-dot" aria-hidden="true" />
       <span class="sync-text">{text}</span>
-    </div>
-  );
-}
-
-function AlertsBell() {
-  const [open, setOpen] = useState(false);
-  const ref = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    if (!open) return;
-    const onDown = (e: MouseEvent) => {
-      if (!ref.current?.contains(e.target as Node)) setOpen(false);
-    };
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape') setOpen(false);
-    };
-    document.addEventListener('mousedown', onDown);
-    document.addEventListener('keydown', onKey);
-    return () => {
-      document.removeEventListener('mousedown', onDown);
-      document.removeEventListener('keydown', onKey);
-    };
-  }, [open]);
-  return (
-    <div class="bell" ref={ref}>
-      <button
-        type="button"
-        class="icon-btn"
-        aria-label="Alerts"
-        aria-expanded={open}
-        aria-haspopup="dialog"
-        title="Alerts"
-        onClick={() => setOpen((o) => !o)}
-      >
-        <BellIcon size={18} />
-      </button>
-      {open ? (
-        <div class="popover" role="dialog" aria-label="Alerts">
-          <div class="popover-title">Alerts</div>
-          <p class="muted">No alerts yet. Finished timers, faction warnings and new promo codes will show up here.</p>
-          <a class="popover-link" href="#/settings/alerts" onClick={() => setOpen(false)}>
-            Choose which alerts you get
-          </a>
-        </div>
-      ) : null}
     </div>
   );
 }

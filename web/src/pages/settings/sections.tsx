@@ -2,6 +2,7 @@
 // and phone, account numbers, promo codes.
 import { useState } from 'preact/hooks';
 import { postJson } from '../../lib/api';
+import { pollAlertsNow } from '../../lib/alerts';
 import {
   ALERT_SWITCHES, OVERLAY_PLACED, REFIT_FOCUS, WEEKDAYS,
   type AllianceEvent, type Draft, type OverlaySpot, type Problems, type PromoCode,
@@ -21,7 +22,10 @@ export function AlertsCard({ draft, set }: SectionProps) {
   const [test, setTest] = useState<string | null>(null);
   const sendTest = async () => {
     const res = await postJson<{ title?: string }>('/api/alerts/test');
-    if (res.ok) setTest('Test alert sent. It shows in the alerts bell and, when on, as a Windows notification.');
+    if (res.ok) {
+      setTest('Test alert sent. It shows in the alerts bell and, when on, as a Windows notification.');
+      pollAlertsNow();
+    }
     else if (res.error.status === 404) setTest('This version of the app cannot send test alerts yet.');
     else setTest(`Couldn't send it: ${res.error.message}`);
   };

@@ -1,4 +1,4 @@
-#include "server/prefs.h"
+#include "base/prefs.h"
 #include "base/settings.h"
 
 #include <algorithm>

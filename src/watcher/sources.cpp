@@ -1,0 +1,20 @@
+#include "watcher/sources.h"
+
+#include "setup/setup.h"
+
+namespace quenlow::watcher {
+
+// Sources whose features are not built yet answer "nothing"; the header names what fills each.
+Json faction_warnings(const data::Snapshot&) { return Json::array(); }
+std::vector<std::string> ready_artifacts(const data::Snapshot&) { return {}; }
+Json active_boosts(const data::Snapshot&) { return Json::array(); }
+Json alliance_events(const data::Snapshot&) { return Json::array(); }
+Json new_promo_codes() { return Json::array(); }
+bool game_running() { return false; }
+Json mod_problems(bool running, std::optional<std::chrono::system_clock::time_point> app_started) {
+  return setup::mod_problems(setup::find_game_dir(), running, app_started);
+}
+void history_backfill() {}
+void history_maybe_record(const data::Snapshot&) {}
+
+}  // namespace quenlow::watcher
