@@ -38,7 +38,6 @@ class Tray {
 struct Hooks {
   // Roles run by the same executable. They return the process's exit code.
   std::function<int(const std::string& dash_url)> window_main;
-  std::function<int(int dashboard_port, const std::filesystem::path& profile_dir)> overlay_main;
 
   // App window: bring it to the front or start one; the future (when valid) ends when the thread that
   // watches a newly started window is done.
@@ -53,12 +52,6 @@ struct Hooks {
 
   // Start time of the app, for the watcher.
   std::function<void(std::chrono::system_clock::time_point)> record_app_started = [](auto) {};
-
-  // Overlay controller: its watcher, whether the game runs, closing the overlay.
-  std::function<void(std::function<Json()> prefs, std::function<Json(const Json&)> launch)> overlay_watch =
-      [](auto, auto) {};
-  std::function<bool()> find_game = [] { return false; };
-  std::function<void()> overlay_close = [] {};
 
   // Preferences: read all, save some.
   std::function<Json()> prefs_get;

@@ -16,7 +16,9 @@
 #include "platform/process.h"
 #include "platform/system.h"
 #include "receiver/receiver.h"
+#include "server/overlay.h"
 #include "server/server.h"
+#include "app/overlay_host.h"
 #include "base/autostart.h"
 #include "util/files.h"
 
@@ -94,9 +96,9 @@ Json overlay_state() {
 void overlay_toggle(bool on) {
   g_hooks.prefs_save(Json{{"overlay_enabled", on}});
   if (on) {
-    if (g_hooks.find_game()) server::launch_overlay(g_hooks.prefs_get());
+    if (overlay::find_game()) server::launch_overlay(g_hooks.prefs_get());
   } else {
-    g_hooks.overlay_close();
+    overlay::close();
   }
 }
 
@@ -181,7 +183,7 @@ int run_main(const Options& opt, const paths::Paths& paths) {
   crash::spawn("warm-up", [] { warm_up(g_hooks); });
   crash::spawn("watchdog", [] { supervisor.watchdog(); });
   try {
-    g_hooks.overlay_watch(g_hooks.prefs_get, [](const Json& prefs) { return server::launch_overlay(prefs); });
+    overlay::watch(g_hooks.prefs_get, [](const Json& prefs) { return server::launch_overlay(prefs); });
   } catch (const std::exception&) {
     spdlog::error("Overlay watcher: {}", crash::describe(std::current_exception()));
   }
@@ -202,7 +204,7 @@ int run_side_role(const Options& opt, const paths::Paths& paths) {
   paths::ensure_data_dir();
   if (opt.overlay) {
     logging::to_file(paths.DATA / "overlay.log");
-    return g_hooks.overlay_main(paths.DASHBOARD_PORT, paths.DATA / "overlay-webview");
+    return overlay_host::main(paths.DASHBOARD_PORT, paths.DATA / "overlay-webview");
   }
   logging::to_file(paths.DATA / "window.log");
   try {
@@ -288,7 +290,7 @@ void quit_app() {
     spdlog::error("Closing the window on quit: {}", crash::describe(std::current_exception()));
   }
   try {
-    g_hooks.overlay_close();
+    overlay::close();
   } catch (const std::exception&) {
     spdlog::error("Closing the overlay on quit: {}", crash::describe(std::current_exception()));
   }

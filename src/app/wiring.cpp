@@ -16,10 +16,6 @@ Hooks make_hooks() {
     spdlog::info("The app window is not available on this platform; open {} in a browser", url);
     return 0;
   };
-  h.overlay_main = [](int, const std::filesystem::path&) {
-    spdlog::info("The in-game overlay is not available on this platform");
-    return 0;
-  };
   h.prefs_get = [] { return settings::load(); };
   h.prefs_save = [](const Json& changes) { settings::save(changes); };
   h.load_catalog = [] { data::catalog(); };
