@@ -58,7 +58,8 @@ clean:
 
 # --- Windows: the same sources cross-built with mingw-w64, tested under Wine ---------------------
 WIN_BUILD ?= build/windows
-WIN_PROGRAMS := quenlow_app_files quenlow quenlow-receiver quenlow-dashboard quenlow-fetch-catalog unit_tests
+WIN_PROGRAMS := quenlow_app_files quenlow quenlow-receiver quenlow-dashboard quenlow-fetch-catalog unit_tests \
+  quenlow-overlay-probe
 
 .PHONY: windows test-windows
 

@@ -40,7 +40,7 @@ fi
 # The mingw-w64 compiler (posix threads variant, for std::thread), zlib for the cross target,
 # Wine to run the tests, and Debian's source packages for libraries that have no mingw build.
 if [ "${WINDOWS:-0}" = "1" ]; then
-  WIN_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 dpkg-dev)
+  WIN_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 dpkg-dev xvfb x11-apps)
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   src_list=/etc/apt/sources.list.d/quenlow-deb-src.sources
