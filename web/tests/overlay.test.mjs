@@ -59,6 +59,7 @@ test('the timers widget counts down live and the mission widget shows the next s
   assert.equal(await seconds(), before - 5);
   await page.clock.runFor(250 * 1000);
   assert.equal(await first.textContent(), 'done');
+  await page.clock.resume();
   await expectAccessible(page, 'overlay timers');
   await shot(page, 'overlay-timers');
 
