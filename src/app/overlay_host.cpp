@@ -20,14 +20,6 @@ using namespace std::chrono_literals;
 overlay::Rect to_rect(const pov::Box& b) { return {b.left, b.top, b.right, b.bottom}; }
 pov::Box to_box(const overlay::Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
-bool truthy(const Json& v) {
-  if (v.is_boolean()) return v.get<bool>();
-  if (v.is_number()) return v.get<double>() != 0;
-  if (v.is_string()) return !v.get<std::string>().empty();
-  if (v.is_array() || v.is_object()) return !v.empty();
-  return false;
-}
-
 // The overlay keys a preference read compares.
 constexpr const char* OVERLAY_KEYS[] = {"overlay_layout", "overlay_widgets", "overlay_lock", "overlay_opacity"};
 
@@ -243,8 +235,8 @@ void Host::resize(const std::string& widget, const Json& width, const Json& heig
 Json Host::app(const Json& open, const Json& wide) {
   const bool was_open = app_open_;
   if (open.is_null()) app_open_ = !was_open;
-  else if (open != "keep") app_open_ = truthy(open);
-  if (!wide.is_null()) app_wide_ = truthy(wide);
+  else if (open != "keep") app_open_ = json::truthy(open);
+  if (!wide.is_null()) app_wide_ = json::truthy(wide);
   if (was_open && !app_open_) refocus();
   tick_later();
   return Json{{"open", app_open_.load()}, {"wide", app_wide_.load()}};
@@ -358,6 +350,7 @@ int main(int dashboard_port, const std::filesystem::path& profile_dir) {
   const auto game_area = game ? pov::client_rect(game) : std::nullopt;
   const overlay::Rect area = game_area ? to_rect(*game_area) : overlay::Rect{0, 0, 1280, 720};
   const int tint = overlay::glass_tint(nullptr);
+  if (!pov::use_webview(profile_dir)) spdlog::info("Overlay widgets drawn without the web view");
   for (std::string_view view : overlay::WIDGETS) {
     const std::string name(view);
     const overlay::Size size = overlay::start_size(name);
@@ -367,9 +360,16 @@ int main(int dashboard_port, const std::filesystem::path& profile_dir) {
     events.header_pressed = [name] {
       crash::spawn("overlay drag", [name] { host.page_call(name, Json{{"call", "drag"}}); });
     };
-    const pov::Window w =
-        pov::create_widget(fmt::format("{} {}", overlay::TITLE, name), name, {at.x, at.y, at.x + size.w, at.y + size.h},
-                           name == "app", std::move(events));
+    // The page posts {id, call, args}; it gets {id, result} back.
+    events.page_message = [name](const std::string& text) {
+      const Json message = json::try_parse(text);
+      Json result = host.page_call(name, message);
+      return Json{{"id", message.is_object() ? message.value("id", Json()) : Json()}, {"result", result}}.dump();
+    };
+    const pov::Window w = pov::create_widget(fmt::format("{} {}", overlay::TITLE, name), name,
+                                             fmt::format("{}/ov/w.html?w={}", host.base(), name),
+                                             {at.x, at.y, at.x + size.w, at.y + size.h}, name == "app",
+                                             std::move(events));
     if (!w) {
       spdlog::error("Overlay window style ({}): the window couldn't be made", name);
       continue;

@@ -57,13 +57,21 @@ void make_dpi_aware();
 struct WidgetEvents {
   // The left button went down on the window's header (the fallback drawing has no page to ask).
   std::function<void()> header_pressed;
+  // A message the page posted (JSON text); the answer (JSON text) is posted back to the page. Called on a
+  // thread of its own, so a long call (a drag) doesn't hold up the window.
+  std::function<std::string(const std::string&)> page_message;
 };
 
+// Shows pages in the widget windows through the WebView2 runtime, with its storage in `profile_dir`.
+// False when there is no runtime, or under Wine (where it can't paint): the windows then draw their label.
+// Call on the windows' thread before creating them.
+bool use_webview(const std::filesystem::path& profile_dir);
+
 // A frameless window titled `title` at `box`, always on top, with no taskbar button; `activates` false
-// keeps the keyboard with the window in front when it is clicked. `label` is drawn when the window has no
-// page in it. Must be called on the thread that runs `run_windows`.
-Window create_widget(const std::string& title, const std::string& label, const Box& box, bool activates,
-                     WidgetEvents events);
+// keeps the keyboard with the window in front when it is clicked. `url` is shown when the web view is in use,
+// else `label` is drawn. Must be called on the thread that runs `run_windows`.
+Window create_widget(const std::string& title, const std::string& label, const std::string& url, const Box& box,
+                     bool activates, WidgetEvents events);
 // The tool-window, top-most and (unless `activates`) no-activate styles, dark rounded corners, and the
 // acrylic glass at `tint` (alpha 0–255 of the dark navy behind the page).
 void style_widget(Window w, bool activates, int tint);

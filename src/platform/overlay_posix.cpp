@@ -18,7 +18,10 @@ Window foreground() { return 0; }
 Window root_owner(Window w) { return w; }
 int window_dpi(Window) { return 96; }
 void make_dpi_aware() {}
-Window create_widget(const std::string&, const std::string&, const Box&, bool, WidgetEvents) { return 0; }
+bool use_webview(const std::filesystem::path&) { return false; }
+Window create_widget(const std::string&, const std::string&, const std::string&, const Box&, bool, WidgetEvents) {
+  return 0;
+}
 void style_widget(Window, bool, int) {}
 void set_glass(Window, int) {}
 void place_widget(Window, const std::optional<Box>&) {}

@@ -2,11 +2,16 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/overlay.h"
 #include "platform/utf16_win32.h"
+#include "platform/webview2_win32.h"
 
 namespace quenlow::platform::overlay {
 
@@ -61,14 +66,135 @@ std::wstring quote_arg(const std::wstring& arg) {
 // What a widget window draws and reports; kept while the window lives.
 struct Widget {
   std::wstring label;
+  std::wstring url;
   bool activates = false;
   WidgetEvents events;
+  webview2::Controller* controller = nullptr;  // once the web view is made
+  webview2::WebView* view = nullptr;
 };
 std::mutex g_widgets_lock;
 std::map<HWND, Widget> g_widgets;  // guarded by g_widgets_lock
 DWORD g_ui_thread = 0;
 
 constexpr int HEADER = 26;  // pixels of the header a drag starts from
+constexpr UINT WM_PAGE_ANSWER = WM_APP + 1;  // lParam: a new'd std::wstring to post to the page
+
+// The web view, when in use: made once on the windows' thread, then one controller per widget window.
+webview2::Environment* g_env = nullptr;  // only touched on the windows' thread
+
+// A COM object answering for its one interface; the runtime holds it as long as it needs.
+template <typename Interface>
+struct ComObject : Interface {
+  const IID& iid;
+  std::atomic<ULONG> refs{1};
+  explicit ComObject(const IID& id) : iid(id) {}
+  virtual ~ComObject() = default;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, iid)) {
+      *out = static_cast<Interface*>(this);
+      this->AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --refs;
+    if (!left) delete this;
+    return left;
+  }
+};
+
+struct MessageReceived : ComObject<webview2::WebMessageReceivedEventHandler> {
+  HWND window;
+  explicit MessageReceived(HWND h) : ComObject(webview2::IID_WebMessageReceivedEventHandler), window(h) {}
+  HRESULT STDMETHODCALLTYPE Invoke(webview2::WebView*, webview2::WebMessageReceivedEventArgs* args) override {
+    LPWSTR text = nullptr;
+    if (FAILED(args->get_WebMessageAsJson(&text)) || !text) return S_OK;
+    std::string message = win::narrow(text);
+    CoTaskMemFree(text);
+    std::function<std::string(const std::string&)> answer;
+    {
+      std::lock_guard lock(g_widgets_lock);
+      auto it = g_widgets.find(window);
+      if (it != g_widgets.end()) answer = it->second.events.page_message;
+    }
+    if (!answer) return S_OK;
+    // A drag lasts as long as the button is held: answered off this thread, posted back to it.
+    std::thread([h = window, answer, message] {
+      std::string reply;
+      try {
+        reply = answer(message);
+      } catch (...) {
+        return;
+      }
+      auto* text = new std::wstring(win::widen(reply));
+      if (!PostMessageW(h, WM_PAGE_ANSWER, 0, reinterpret_cast<LPARAM>(text))) delete text;
+    }).detach();
+    return S_OK;
+  }
+};
+
+struct ControllerDone : ComObject<webview2::ControllerCompletedHandler> {
+  HWND window;
+  explicit ControllerDone(HWND h) : ComObject(webview2::IID_ControllerCompletedHandler), window(h) {}
+  HRESULT STDMETHODCALLTYPE Invoke(HRESULT hr, webview2::Controller* controller) override {
+    if (FAILED(hr) || !controller) return S_OK;  // the window keeps drawing its label
+    controller->AddRef();
+    webview2::Controller2* c2 = nullptr;
+    if (SUCCEEDED(controller->QueryInterface(webview2::IID_Controller2, reinterpret_cast<void**>(&c2))) && c2) {
+      c2->put_DefaultBackgroundColor(webview2::Color{0, 0, 0, 0});  // see-through: the glass shows
+      c2->Release();
+    }
+    RECT r;
+    GetClientRect(window, &r);
+    controller->put_Bounds(r);
+    controller->put_IsVisible(TRUE);
+    webview2::WebView* view = nullptr;
+    controller->get_CoreWebView2(&view);
+    std::wstring url;
+    {
+      std::lock_guard lock(g_widgets_lock);
+      auto it = g_widgets.find(window);
+      if (it == g_widgets.end()) return S_OK;
+      it->second.controller = controller;
+      it->second.view = view;
+      url = it->second.url;
+    }
+    if (view) {
+      EventRegistrationToken token{};
+      auto* handler = new MessageReceived(window);
+      view->add_WebMessageReceived(handler, &token);
+      handler->Release();
+      view->Navigate(url.c_str());
+    }
+    return S_OK;
+  }
+};
+
+void attach_view(HWND h) {
+  if (!g_env) return;
+  auto* done = new ControllerDone(h);
+  g_env->CreateCoreWebView2Controller(h, done);
+  done->Release();
+}
+
+struct EnvironmentDone : ComObject<webview2::EnvironmentCompletedHandler> {
+  EnvironmentDone() : ComObject(webview2::IID_EnvironmentCompletedHandler) {}
+  HRESULT STDMETHODCALLTYPE Invoke(HRESULT hr, webview2::Environment* env) override {
+    if (FAILED(hr) || !env) return S_OK;
+    env->AddRef();
+    g_env = env;
+    std::vector<HWND> windows;
+    {
+      std::lock_guard lock(g_widgets_lock);
+      for (const auto& [h, w] : g_widgets) windows.push_back(h);
+    }
+    for (HWND h : windows) attach_view(h);
+    return S_OK;
+  }
+};
 constexpr COLORREF NAVY = RGB(11, 18, 33);
 
 LRESULT CALLBACK widget_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -112,6 +238,27 @@ LRESULT CALLBACK widget_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       EndPaint(h, &ps);
       return 0;
     }
+    case WM_SIZE: {
+      std::lock_guard lock(g_widgets_lock);
+      auto it = g_widgets.find(h);
+      if (it != g_widgets.end() && it->second.controller) {
+        RECT r;
+        GetClientRect(h, &r);
+        it->second.controller->put_Bounds(r);
+      }
+      break;
+    }
+    case WM_PAGE_ANSWER: {
+      std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(lp));
+      webview2::WebView* view = nullptr;
+      {
+        std::lock_guard lock(g_widgets_lock);
+        auto it = g_widgets.find(h);
+        if (it != g_widgets.end()) view = it->second.view;
+      }
+      if (view) view->PostWebMessageAsJson(text->c_str());
+      return 0;
+    }
     case WM_DESTROY: {
       std::lock_guard lock(g_widgets_lock);
       g_widgets.erase(h);
@@ -133,31 +280,24 @@ bool supported() { return true; }
 
 bool under_wine() { return proc<void* (*)()>(L"ntdll.dll", "wine_get_version") != nullptr; }
 
-bool webview_available() {
-  const std::filesystem::path beside = std::filesystem::path(L"WebView2Loader.dll");
-  wchar_t self[MAX_PATH];
-  const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+bool webview_available() { return webview2::find_runtime().has_value(); }
+
+bool use_webview(const std::filesystem::path& profile_dir) {
+  if (under_wine()) return false;
+  const auto runtime = webview2::find_runtime();
+  if (!runtime) return false;
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   std::error_code ec;
-  if (n && std::filesystem::exists(std::filesystem::path(std::wstring(self, n)).parent_path() / beside, ec))
-    return true;
-  const wchar_t* key = L"Software\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
-  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
-    HKEY k;
-    if (RegOpenKeyExW(root, key, 0, KEY_READ | KEY_WOW64_32KEY, &k) != ERROR_SUCCESS) continue;
-    wchar_t folder[1024];
-    DWORD size = sizeof folder;
-    DWORD type = 0;
-    const bool found = RegQueryValueExW(k, L"EBWebView", nullptr, &type, reinterpret_cast<BYTE*>(folder), &size) ==
-                           ERROR_SUCCESS &&
-                       type == REG_SZ;
-    RegCloseKey(k);
-    if (!found) continue;
-    std::wstring dir(folder, wcsnlen(folder, size / sizeof(wchar_t)));
-    if (std::filesystem::exists(std::filesystem::path(dir) / L"EBWebView" / L"x64" / L"EmbeddedBrowserWebView.dll",
-                                ec))
-      return true;
+  std::filesystem::create_directories(profile_dir, ec);
+  auto* done = new EnvironmentDone();
+  try {
+    webview2::create_environment(*runtime, profile_dir, done);
+  } catch (const std::exception&) {
+    done->Release();
+    return false;
   }
-  return false;
+  done->Release();
+  return true;
 }
 
 std::optional<std::int64_t> start_host(const std::filesystem::path& program, const std::vector<std::string>& args) {
@@ -230,8 +370,8 @@ void make_dpi_aware() {
   if (set) set(reinterpret_cast<HANDLE>(static_cast<intptr_t>(-4)));
 }
 
-Window create_widget(const std::string& title, const std::string& label, const Box& box, bool activates,
-                     WidgetEvents events) {
+Window create_widget(const std::string& title, const std::string& label, const std::string& url, const Box& box,
+                     bool activates, WidgetEvents events) {
   static const wchar_t* cls = [] {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
@@ -247,8 +387,11 @@ Window create_widget(const std::string& title, const std::string& label, const B
   HWND h = CreateWindowExW(ex, cls, win::widen(title).c_str(), WS_POPUP, box.left, box.top, box.right - box.left,
                            box.bottom - box.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!h) return 0;
-  std::lock_guard lock(g_widgets_lock);
-  g_widgets[h] = Widget{win::widen(label), activates, std::move(events)};
+  {
+    std::lock_guard lock(g_widgets_lock);
+    g_widgets[h] = Widget{win::widen(label), win::widen(url), activates, std::move(events)};
+  }
+  attach_view(h);  // when the environment is already there; else it attaches every window once ready
   return window_of(h);
 }
 
