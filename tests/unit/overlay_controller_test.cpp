@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/overlay_host.h"
 #include "server/overlay.h"
 #include "server/routes.h"
 #include "support/test_support.h"
@@ -97,6 +98,38 @@ TEST(OverlayController, Routes) {
   EXPECT_EQ(status["hotkey"], "Ctrl+Shift+O");
   for (const char* action : {"close", "something", "open"})
     EXPECT_EQ(run(table.post, Json{{"action", action}})["hotkey"], "Ctrl+Shift+O") << action;
+}
+
+}  // namespace
+}  // namespace quenlow
+
+namespace quenlow {
+namespace {
+
+// The host's answers to its widget pages (the window work itself needs Windows).
+TEST(OverlayHost, PageCalls) {
+  static overlay_host::Host host(1);  // outlives the ticks its calls start
+  auto call = [&](const char* widget, const char* message) { return host.page_call(widget, j(message)); };
+  EXPECT_EQ(call("fleet", R"({"call":"info"})"),
+            j(R"({"name":"fleet","app_open":false,"app_wide":false,"locked":false})"));
+  // null toggles the panel, "keep" leaves it, anything else is its truth value.
+  EXPECT_EQ(call("fleet", R"({"call":"app","args":[null,null]})"), j(R"({"open":true,"wide":false})"));
+  EXPECT_EQ(call("app", R"({"call":"app","args":["keep",1]})"), j(R"({"open":true,"wide":true})"));
+  EXPECT_EQ(call("app", R"({"call":"app","args":[0,null]})"), j(R"({"open":false,"wide":true})"));
+  EXPECT_EQ(call("fleet", R"({"call":"app","args":[null,""]})"), j(R"({"open":true,"wide":false})"));
+  // Without a window a drag is a click.
+  EXPECT_EQ(call("timers", R"({"call":"drag"})"), j(R"({"moved":false})"));
+  EXPECT_EQ(call("app", R"({"call":"drag"})"), j(R"({"moved":false})"));
+  // Sizes: non-numbers ignored, the rest clamped; a height of 1 empties the widget.
+  EXPECT_EQ(call("alerts", R"({"call":"size","args":[5000,5000]})"), nullptr);
+  EXPECT_EQ(host.phys("alerts"), (overlay::Size{1200, 1400}));
+  call("alerts", R"({"call":"size","args":["wide",20]})");
+  EXPECT_EQ(host.phys("alerts"), (overlay::Size{1200, 1400}));
+  EXPECT_TRUE(host.widget_on("alerts"));
+  call("alerts", R"({"call":"size","args":[360,1]})");
+  EXPECT_FALSE(host.widget_on("alerts"));
+  EXPECT_EQ(call("timers", R"({"call":"nothing"})"), nullptr);
+  EXPECT_EQ(host.page_call("timers", j("[1]")), nullptr);
 }
 
 }  // namespace

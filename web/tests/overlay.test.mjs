@@ -85,7 +85,7 @@ test('the alerts widget is empty without fresh alerts and lists them when they c
   assert.equal(await page.locator('[data-widget=alerts] > *').count(), 0, 'nothing to show: the host hides it');
   await page.unrouteAll();
 
-  const t = Math.floor(Date.now() / 1000);
+  const t = await page.evaluate(() => Math.floor(Date.now() / 1000));  // the page's own clock
   await fakeApi(page, {
     events: [
       { id: 1, t: t - 3600, kind: 'timer', title: 'Long ago', body: 'old', level: 'info' },
