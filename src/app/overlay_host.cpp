@@ -223,9 +223,10 @@ void Host::save_layout() {
 
 void Host::resize(const std::string& widget, const Json& width, const Json& height) {
   const auto size = overlay::content_size(width, height);
-  if (!size || !size_.count(widget)) return;
+  if (!size) return;
   {
     std::lock_guard lock(lock_);
+    if (!size_.count(widget)) return;
     empty_[widget] = size->empty;
     size_[widget] = size->size;
   }
