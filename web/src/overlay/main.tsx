@@ -201,8 +201,21 @@ function Mission({ folded, onFold }: { folded: boolean; onFold: () => void }) {
 }
 
 function Fleet() {
+  // Dragged like the other widgets; a press that doesn't move opens or closes the app panel.
+  const press = async (e: PointerEvent) => {
+    if (e.button !== 0) return;
+    const r = await host.drag();
+    if (!r.moved && !r.locked) void host.app(null, null);
+  };
   return (
-    <button class="ov-fleet" type="button" aria-label="Open Quenlow" title="Open Quenlow" onClick={() => void host.app(null, null)}>
+    <button
+      class="ov-fleet"
+      type="button"
+      aria-label="Open Quenlow"
+      title="Open Quenlow"
+      onPointerDown={host.available() ? press : undefined}
+      onClick={host.available() ? undefined : () => void host.app(null, null)}
+    >
       Q
     </button>
   );
