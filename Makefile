@@ -64,7 +64,7 @@ clean:
 # --- Windows: the same sources cross-built with mingw-w64, tested under Wine ---------------------
 WIN_BUILD ?= build/windows
 WIN_PROGRAMS := quenlow_app_files quenlow quenlow-receiver quenlow-dashboard quenlow-fetch-catalog unit_tests \
-                fake_webview win_probe
+                fake_webview win_probe quenlow-overlay-probe
 
 .PHONY: windows test-windows
 

@@ -8,5 +8,6 @@ status=0
 wine64 "$WIN_BUILD/unit_tests.exe" ${GTEST_FILTER:+--gtest_filter="$GTEST_FILTER"} || status=1
 scripts/windows-smoke.sh || status=1
 scripts/windows-window-test.sh || status=1
+scripts/windows-overlay-test.sh || status=1
 wineserver -k 2>/dev/null || true  # nothing of ours keeps running in the prefix
 exit $status

@@ -32,6 +32,16 @@ const builds = [
   },
   { ...common, entryPoints: { map: path.join(src, 'map.ts') }, outdir: out, format: 'iife' },
   { ...common, entryPoints: { style: path.join(src, 'styles', 'style.css') }, outdir: out },
+  // The overlay's widget pages, served from ov/.
+  {
+    ...common,
+    entryPoints: { overlay: path.join(src, 'overlay', 'main.tsx') },
+    outdir: path.join(out, 'ov'),
+    format: 'iife',
+    jsx: 'automatic',
+    jsxImportSource: 'preact',
+  },
+  { ...common, entryPoints: { overlay: path.join(src, 'styles', 'overlay.css') }, outdir: path.join(out, 'ov') },
 ];
 
 // The tokens are served as they are. Written only when they changed: the server's build stamp

@@ -16,15 +16,6 @@
 namespace quenlow::launcher {
 
 struct Hooks {
-  // The overlay host role, run by the same executable; gives the process's exit code.
-  std::function<int(int dashboard_port, const std::filesystem::path& profile_dir)> overlay_main;
-
-  // Overlay controller: its watcher, whether the game runs, closing the overlay.
-  std::function<void(std::function<Json()> prefs, std::function<Json(const Json&)> launch)> overlay_watch =
-      [](auto, auto) {};
-  std::function<bool()> find_game = [] { return false; };
-  std::function<void()> overlay_close = [] {};
-
   // Preferences: read all, save some.
   std::function<Json()> prefs_get;
   std::function<void(const Json& changes)> prefs_save;

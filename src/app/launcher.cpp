@@ -22,7 +22,9 @@
 #include "platform/tray.h"
 #include "receiver/receiver.h"
 #include "base/prefs.h"
+#include "server/overlay.h"
 #include "server/server.h"
+#include "app/overlay_host.h"
 #include "base/autostart.h"
 #include "util/files.h"
 #include "watcher/watcher.h"
@@ -101,9 +103,9 @@ Json overlay_state() {
 void overlay_toggle(bool on) {
   prefs::save(Json{{"overlay_enabled", on}});
   if (on) {
-    if (g_hooks.find_game()) server::launch_overlay(g_hooks.prefs_get());
+    if (overlay::find_game()) server::launch_overlay(g_hooks.prefs_get());
   } else {
-    g_hooks.overlay_close();
+    overlay::close();
   }
 }
 
@@ -194,7 +196,7 @@ int run_main(const Options& opt, const paths::Paths& paths) {
   crash::spawn("warm-up", [] { warm_up(g_hooks); });
   crash::spawn("watchdog", [] { supervisor.watchdog(); });
   try {
-    g_hooks.overlay_watch(g_hooks.prefs_get, [](const Json& prefs) { return server::launch_overlay(prefs); });
+    overlay::watch(g_hooks.prefs_get, [](const Json& prefs) { return server::launch_overlay(prefs); });
   } catch (const std::exception&) {
     spdlog::error("Overlay watcher: {}", crash::describe(std::current_exception()));
   }
@@ -215,7 +217,7 @@ int run_side_role(const Options& opt, const paths::Paths& paths) {
   paths::ensure_data_dir();
   if (opt.overlay) {
     logging::to_file(paths.DATA / "overlay.log");
-    return g_hooks.overlay_main(paths.DASHBOARD_PORT, paths.DATA / "overlay-webview");
+    return overlay_host::main(paths.DASHBOARD_PORT, paths.DATA / "overlay-webview");
   }
   logging::to_file(paths.DATA / "window.log");
   try {
@@ -301,7 +303,7 @@ void quit_app() {
     spdlog::error("Closing the window on quit: {}", crash::describe(std::current_exception()));
   }
   try {
-    g_hooks.overlay_close();
+    overlay::close();
   } catch (const std::exception&) {
     spdlog::error("Closing the overlay on quit: {}", crash::describe(std::current_exception()));
   }

@@ -12,10 +12,6 @@ namespace quenlow::launcher {
 
 Hooks make_hooks() {
   Hooks h;
-  h.overlay_main = [](int, const std::filesystem::path&) {
-    spdlog::info("The in-game overlay is not available on this platform");
-    return 0;
-  };
   h.prefs_get = [] { return settings::load(); };
   h.prefs_save = [](const Json& changes) { settings::save(changes); };
   h.load_catalog = [] { data::catalog(); };

@@ -11,6 +11,7 @@
 #include "base/paths.h"
 #include "platform/connection.h"
 #include "platform/system.h"
+#include "server/overlay.h"
 #include "server/routes.h"
 #include "util/http_server.h"
 #include "views/research.h"
@@ -174,7 +175,7 @@ void start_watcher() {
   watcher::start();
 }
 
-Json launch_overlay(const Json&) { return Json::object(); }
+Json launch_overlay(const Json&) { return overlay::open(); }
 
 int main(int, char**) {
   int port = 0;
