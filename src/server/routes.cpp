@@ -15,6 +15,7 @@ const RouteTable& table() {
     add_gates_routes(t);
     add_station_routes(t);
     add_research_routes(t);
+    add_overview_routes(t);
     add_fallback_routes(t);
     return t;
   }();
