@@ -14,6 +14,7 @@ import { CheckIcon, WarnIcon } from '../../components/icons';
 import { AppearanceCard } from './appearance';
 import { AccountCard, AlertsCard, AllianceCard, OverlayCard, PromoCard } from './sections';
 import { AppCard, GameDataCard, type AppSettings } from './system';
+import { BackupCard } from './backup';
 
 const SECTIONS = [
   ['refresh', 'Game data'],
@@ -24,6 +25,7 @@ const SECTIONS = [
   ['account', 'Account details'],
   ['promo', 'Promo codes'],
   ['app', 'App'],
+  ['backup', 'Backup and support'],
 ] as const;
 
 const LABELS: Record<PrefKey, string> = {
@@ -235,6 +237,7 @@ export function SettingsPage({ section, prefs: shellPrefs }: { section: string |
         <AccountCard {...props} />
         <PromoCard {...props} />
         {settings ? <AppCard settings={settings} onChanged={loadSettings} /> : null}
+        <BackupCard />
         <div class="savebar-space" />
       </div>
       <div class={`savebar${pending.length || saving || saveError ? ' is-open' : ''}`} role="region" aria-label="Unsaved changes" data-testid="savebar">
