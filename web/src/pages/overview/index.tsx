@@ -117,7 +117,7 @@ function TimersCard({ jobs, receivedAt }: { jobs: Job[]; receivedAt: number }) {
     <section class="panel ov-card ov-timers" aria-labelledby="ov-timers-title" data-testid="ov-timers">
       <div class="ov-card-head">
         <h3 id="ov-timers-title">Timers</h3>
-        <span class="muted num">{jobs.length ? plural(jobs.length, 'running', 'running') : ''}</span>
+        <span class="muted num">{jobs.length ? plural(jobs.length, 'timer', 'timers') : ''}</span>
       </div>
       {jobs.length ? (
         <ul class="ov-jobs">
