@@ -1,4 +1,6 @@
 // The overview, the history series, the diagnostics report and the data backup.
+#include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 #include "base/backup.h"
@@ -7,11 +9,14 @@
 #include "platform/system.h"
 #include "server/routes.h"
 #include "util/files.h"
+#include "util/text.h"
 #include "views/overview.h"
 
 namespace quenlow::server::routes {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 Reply overview(Call& call) { return json_reply(data::overview(call.snap())); }
 
@@ -46,9 +51,15 @@ Reply diagnostics(Call& call) {
   facts.dashboard_port = p.DASHBOARD_PORT;
   facts.app_log = files::read(p.APP_LOG);
   // Never created here: the report only reads what exists.
-  if (auto token = files::read(p.TOKEN_FILE)) facts.secrets.push_back(*token);
-  facts.secrets.push_back(files::utf8(platform::home_dir()));
-  facts.secrets.push_back(files::utf8(p.DATA));
+  if (auto token = files::read(p.TOKEN_FILE)) facts.secrets.push_back(text::trim(*token));
+  // Log lines write paths either way round on Windows; the user's own folder name is theirs too.
+  for (const fs::path& folder : {platform::home_dir(), p.DATA}) {
+    std::string text = files::utf8(folder);
+    facts.secrets.push_back(text);
+    std::replace(text.begin(), text.end(), '\\', '/');
+    facts.secrets.push_back(text);
+  }
+  if (const std::string user = files::utf8(platform::home_dir().filename()); user.size() >= 4) facts.secrets.push_back(user);
   return plain_reply(data::diagnostics(call.snap(), facts), "text/plain; charset=utf-8");
 }
 
