@@ -120,9 +120,17 @@ test('the counts link to their tabs and the mission counts to What\'s next', asy
 
 test('faction warnings show in a banner across every page', async () => {
   const { page, errors } = session.browser;
-  const warnings = [{ faction: 'Ascendancy', level: 'bad', kind: 'hostile', text: 'You are now hostile with the Ascendancy.' }];
+  let warnings = [];
   await page.route('**/api/alerts*', (route) => route.fulfill({ json: { events: [], latest: 0, warnings } }));
   try {
+    // An empty list: no banner, and the page keeps its place.
+    const answered = page.waitForResponse('**/api/alerts*');
+    await open(page, `${session.app.url}#/overview`);
+    await answered;
+    await page.getByTestId('overview-answer').waitFor();
+    assert.equal(await page.getByTestId('warnings-banner').count(), 0);
+
+    warnings = [{ faction: 'Ascendancy', level: 'bad', kind: 'hostile', text: 'You are now hostile with the Ascendancy.' }];
     for (const tab of ['overview', 'station']) {
       await open(page, `${session.app.url}#/${tab}`);
       const banner = page.getByTestId('warnings-banner');
