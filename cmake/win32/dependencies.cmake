@@ -47,9 +47,13 @@ set_target_properties(PkgConfig::HTTPLIB PROPERTIES INTERFACE_LINK_LIBRARIES que
 # Reply compression: gzip only, there is no Brotli encoder for this build.
 set_target_properties(PkgConfig::COMPRESS PROPERTIES INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
 # libzip, cross-built from Debian's source package as a static library (scripts/windows-deps.sh).
-set_target_properties(PkgConfig::LIBZIP PROPERTIES
+# An imported library of its own, so the linker sees zlib after it whatever else links zlib first.
+add_library(quenlow_libzip STATIC IMPORTED)
+set_target_properties(quenlow_libzip PROPERTIES
+  IMPORTED_LOCATION "${QUENLOW_WIN_DEPS}/libzip/lib/libzip.a"
   INTERFACE_INCLUDE_DIRECTORIES "${QUENLOW_WIN_DEPS}/libzip/include"
-  INTERFACE_LINK_LIBRARIES "${QUENLOW_WIN_DEPS}/libzip/lib/libzip.a;ZLIB::ZLIB;advapi32")
+  INTERFACE_LINK_LIBRARIES "ZLIB::ZLIB;advapi32")
+set_target_properties(PkgConfig::LIBZIP PROPERTIES INTERFACE_LINK_LIBRARIES quenlow_libzip)
 # The OpenSSL names carry the Windows libraries that replace it.
 set_target_properties(OpenSSL::SSL PROPERTIES INTERFACE_LINK_LIBRARIES "winhttp")
 set_target_properties(OpenSSL::Crypto PROPERTIES INTERFACE_LINK_LIBRARIES "bcrypt;ole32;shell32;uuid;user32")
