@@ -35,3 +35,21 @@ fetch_sources() {  # package, folder, a file that marks it done
 }
 fetch_sources fmtlib fmt format.cc
 fetch_sources spdlog spdlog spdlog.cpp
+
+# libzip (the data backup's ZIP archives): no mingw build in Debian, so its source package is built
+# here as a static library with the project's cross toolchain, against mingw's zlib, deflate only.
+if [ ! -f "$DEPS/libzip/lib/libzip.a" ]; then
+  echo "windows-deps: fetching and building the libzip source package"
+  rm -rf "$DEPS/src-libzip" "$DEPS/libzip" && mkdir -p "$DEPS/src-libzip"
+  (cd "$DEPS/src-libzip" && apt-get source -qq --download-only libzip >/dev/null \
+     && dpkg-source -q -x ./*.dsc tree >/dev/null)
+  cmake -S "$DEPS/src-libzip/tree" -B "$DEPS/src-libzip/build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$PWD/$DEPS/libzip" -DBUILD_SHARED_LIBS=OFF \
+    -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF \
+    -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF -DENABLE_WINDOWS_CRYPTO=OFF \
+    -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF -Wno-dev --no-warn-unused-cli >/dev/null
+  cmake --build "$DEPS/src-libzip/build" -j1 >/dev/null
+  cmake --install "$DEPS/src-libzip/build" >/dev/null
+  [ -f "$DEPS/libzip/lib/libzip.a" ] || { echo "windows-deps: libzip.a was not built" >&2; exit 1; }
+fi

@@ -3,7 +3,8 @@
 # scripts/windows-deps.sh). No OpenSSL: hashing and random bytes use BCrypt, HTTPS uses WinHTTP.
 # The same target names as on Linux stand for them, so the link lines are shared.
 set(QUENLOW_WIN_DEPS "${CMAKE_SOURCE_DIR}/build/windows-deps" CACHE PATH "Fetched sources for the Windows build")
-if(NOT EXISTS "${QUENLOW_WIN_DEPS}/httplib/httplib.cc" OR NOT EXISTS "${QUENLOW_WIN_DEPS}/spdlog/spdlog.cpp")
+if(NOT EXISTS "${QUENLOW_WIN_DEPS}/httplib/httplib.cc" OR NOT EXISTS "${QUENLOW_WIN_DEPS}/spdlog/spdlog.cpp"
+   OR NOT EXISTS "${QUENLOW_WIN_DEPS}/libzip/lib/libzip.a")
   message(FATAL_ERROR "The Windows sources in ${QUENLOW_WIN_DEPS} are missing: run scripts/windows-deps.sh (make windows does)")
 endif()
 
@@ -27,7 +28,7 @@ target_link_libraries(quenlow_httplib PUBLIC ZLIB::ZLIB ws2_32 crypt32)
 target_compile_options(quenlow_httplib PRIVATE -w)
 
 foreach(name nlohmann_json::nlohmann_json fmt::fmt spdlog::spdlog PkgConfig::HTTPLIB OpenSSL::SSL OpenSSL::Crypto
-             PkgConfig::COMPRESS)
+             PkgConfig::COMPRESS PkgConfig::LIBZIP)
   add_library(${name} INTERFACE IMPORTED)
 endforeach()
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${WIN_INCLUDE}")
@@ -45,6 +46,14 @@ set_target_properties(spdlog::spdlog PROPERTIES INTERFACE_LINK_LIBRARIES quenlow
 set_target_properties(PkgConfig::HTTPLIB PROPERTIES INTERFACE_LINK_LIBRARIES quenlow_httplib)
 # Reply compression: gzip only, there is no Brotli encoder for this build.
 set_target_properties(PkgConfig::COMPRESS PROPERTIES INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
+# libzip, cross-built from Debian's source package as a static library (scripts/windows-deps.sh).
+# An imported library of its own, so the linker sees zlib after it whatever else links zlib first.
+add_library(quenlow_libzip STATIC IMPORTED)
+set_target_properties(quenlow_libzip PROPERTIES
+  IMPORTED_LOCATION "${QUENLOW_WIN_DEPS}/libzip/lib/libzip.a"
+  INTERFACE_INCLUDE_DIRECTORIES "${QUENLOW_WIN_DEPS}/libzip/include"
+  INTERFACE_LINK_LIBRARIES "ZLIB::ZLIB;advapi32")
+set_target_properties(PkgConfig::LIBZIP PROPERTIES INTERFACE_LINK_LIBRARIES quenlow_libzip)
 # The OpenSSL names carry the Windows libraries that replace it.
 set_target_properties(OpenSSL::SSL PROPERTIES INTERFACE_LINK_LIBRARIES "winhttp")
 set_target_properties(OpenSSL::Crypto PROPERTIES INTERFACE_LINK_LIBRARIES "bcrypt;ole32;shell32;uuid;user32")

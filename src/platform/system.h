@@ -17,6 +17,10 @@ std::filesystem::path home_dir();
 // An environment variable as UTF-8, or nothing when it is not set.
 std::optional<std::string> env(const char* name);
 
+// The system's name and version for bug reports ("Windows 10.0.19045", "Linux 6.1.0-18-amd64"); only
+// the kind of system and its release, nothing that names the machine or the user.
+std::string os_version();
+
 // The running program's resident memory (working set) in bytes; 0 when the system won't say.
 size_t resident_bytes();
 

@@ -1,4 +1,5 @@
 #include <pwd.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -24,6 +25,12 @@ std::optional<std::string> env(const char* name) {
   const char* v = std::getenv(name);
   if (!v) return std::nullopt;
   return std::string(v);
+}
+
+std::string os_version() {
+  utsname name{};
+  if (::uname(&name) != 0) return "unknown system";
+  return std::string(name.sysname) + " " + name.release;
 }
 
 size_t resident_bytes() {

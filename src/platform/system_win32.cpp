@@ -2,6 +2,7 @@
 // After windows.h, which it needs.
 #include <psapi.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/system.h"
@@ -36,6 +37,20 @@ std::optional<std::string> env(const char* name) {
   const DWORD got = GetEnvironmentVariableW(wname.c_str(), value.data(), n);
   value.resize(got);
   return win::narrow(value);
+}
+
+std::string os_version() {
+  // GetVersionEx answers what the program's manifest claims to support; RtlGetVersion tells the truth.
+  using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
+  OSVERSIONINFOW info{};
+  info.dwOSVersionInfoSize = sizeof(info);
+  if (HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll")) {
+    auto fn = reinterpret_cast<RtlGetVersionFn>(reinterpret_cast<void*>(::GetProcAddress(ntdll, "RtlGetVersion")));
+    if (fn && fn(&info) == 0)
+      return "Windows " + std::to_string(info.dwMajorVersion) + "." + std::to_string(info.dwMinorVersion) + "." +
+             std::to_string(info.dwBuildNumber);
+  }
+  return "Windows";
 }
 
 size_t resident_bytes() {

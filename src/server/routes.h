@@ -23,6 +23,7 @@ void add_station_routes(RouteTable& table);
 void add_research_routes(RouteTable& table);
 void add_alerts_routes(RouteTable& table);
 void add_overlay_routes(RouteTable& table);
+void add_overview_routes(RouteTable& table);
 // Builds the default mission list for the current snapshot and its reply bodies (plain and
 // compressed), so the first /api/missions after start-up finds them cached.
 void warm_missions();

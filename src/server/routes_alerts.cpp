@@ -5,6 +5,7 @@
 
 #include "server/routes.h"
 #include "util/text.h"
+#include "views/overview.h"
 #include "watcher/feed.h"
 
 namespace quenlow::server::routes {
@@ -31,8 +32,7 @@ int64_t since_of(const Call& call) {
 Reply alerts(Call& call) {
   return json_reply(Json{{"events", watcher::events_since(since_of(call))},
                          {"latest", watcher::latest_id()},
-                         // The faction banner; the overview's alert banner fills it.
-                         {"warnings", Json::array()}});
+                         {"warnings", *data::alerts(call.snap())}});
 }
 
 Reply alerts_test(Call&) {

@@ -13,7 +13,7 @@
 namespace quenlow::watcher {
 
 // The faction warnings now standing: objects with `faction`, `kind` ("hostile" or "drop"), `level`
-// and `text`. Filled by the overview's alert banner (the factions view's warnings).
+// and `text`: the warnings banner's list.
 Json faction_warnings(const data::Snapshot& snap);
 
 // One sentence per artifact that can be restored or upgraded now, and one for the Artifact Gallery's

@@ -15,6 +15,8 @@ import { StationPage } from './pages/station';
 import { ResearchPage } from './pages/research';
 import { SetupPage } from './pages/setup';
 import type { SetupStatus } from './pages/setup/types';
+import { OverviewPage } from './pages/overview';
+import { WarningsBanner } from './components/warnings-banner';
 import { isTabId, TAB_KEYS, TAB_LIST, type TabId } from './tabs';
 import { PreviewContext } from './lib/preview';
 import { GuideProvider } from './pages/guide';
@@ -241,6 +243,7 @@ function App() {
           <div class="shell">
             <TopBar syncedAt={sync.syncedAt} reachable={reachable} logo={logo} />
             <TabBar active={tab} onSelect={select} />
+            <WarningsBanner />
             <main class="shell-main">
               <div id="view" class={`view view-${tab}`} role="tabpanel" aria-labelledby={`tab-${tab}`} data-view={tab}>
                 <h1 class="visually-hidden">{info.label}</h1>
@@ -252,6 +255,8 @@ function App() {
                   <StationPage section={section} />
                 ) : tab === 'research' ? (
                   <ResearchPage />
+                ) : tab === 'overview' ? (
+                  <OverviewPage />
                 ) : (
                   <PlaceholderView key={tab} tab={info} />
                 )}

@@ -15,6 +15,7 @@ import { AppearanceCard } from './appearance';
 import { AccountCard, AlertsCard, AllianceCard, OverlayCard, PromoCard } from './sections';
 import { AppCard, GameDataCard, type AppSettings } from './system';
 import { SetupCard } from '../setup/card';
+import { BackupCard } from './backup';
 
 const SECTIONS = [
   ['refresh', 'Game data'],
@@ -26,6 +27,7 @@ const SECTIONS = [
   ['account', 'Account details'],
   ['promo', 'Promo codes'],
   ['app', 'App'],
+  ['backup', 'Backup and support'],
 ] as const;
 
 const LABELS: Record<PrefKey, string> = {
@@ -238,6 +240,7 @@ export function SettingsPage({ section, prefs: shellPrefs }: { section: string |
         <AccountCard {...props} />
         <PromoCard {...props} />
         {settings ? <AppCard settings={settings} onChanged={loadSettings} /> : null}
+        <BackupCard />
         <div class="savebar-space" />
       </div>
       <div class={`savebar${pending.length || saving || saveError ? ' is-open' : ''}`} role="region" aria-label="Unsaved changes" data-testid="savebar">

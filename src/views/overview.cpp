@@ -1,0 +1,207 @@
+// The overview, the warnings banner, the history series and the diagnostics report.
+#include "views/overview.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "base/paths.h"
+#include "model/names.h"
+#include "model/tables.h"
+#include "util/text.h"
+#include "views/missions.h"
+#include "views/station.h"
+#include "views/view_cache.h"
+
+namespace quenlow::data {
+
+using json::field;
+
+namespace {
+
+// Whole numbers stay whole in the JSON; anything else (fractions, out-of-range sums) is a plain number.
+Json number_json(double value) {
+  if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 9.0e15)
+    return static_cast<int64_t>(value);
+  return value;
+}
+
+double number_or_zero(const Json& value) {
+  if (!value.is_number()) return 0;
+  const double v = value.get<double>();
+  return std::isfinite(v) ? v : 0;
+}
+
+Json number_or_null(const Json& value) { return value.is_number() ? value : Json(nullptr); }
+
+const Json& records_of(const Json& state, const char* type) { return field(field(state, "records"), type); }
+
+int64_t record_count(const Json& state, const char* type) {
+  const Json& records = records_of(state, type);
+  return records.is_object() ? static_cast<int64_t>(records.size()) : 0;
+}
+
+// A job's `rid` names a research project unless it is missing, null, 0 or empty text.
+bool has_rid(const Json& job) {
+  const Json& rid = field(job, "rid");
+  if (rid.is_null()) return false;
+  if (rid.is_number()) return rid.get<double>() != 0;
+  if (rid.is_string()) return !rid.get<std::string>().empty();
+  if (rid.is_boolean()) return rid.get<bool>();
+  return !rid.empty();
+}
+
+std::string item_name(const Catalog& cat, const Json& id, bool research) {
+  if (auto whole = as_int(id)) return research ? research_name(cat, *whole) : building_name(cat, *whole);
+  return std::string(research ? "Research " : "Building ") + value_text(id);
+}
+
+Json jobs_of(const Snapshot& snap) {
+  struct Job {
+    double ends_at;
+    Json row;
+  };
+  std::vector<Job> jobs;
+  const Json& records = records_of(*snap.state, "job");
+  if (records.is_object()) {
+    for (const auto& [key, job] : records.items()) {
+      if (!job.is_object()) continue;
+      const double ends_at =
+          number_or_zero(field(job, "start_time")) + number_or_zero(field(job, "duration")) - number_or_zero(field(job, "reduction"));
+      Json row = Json::object();
+      row["what"] = _job_what(snap.cat(), job);
+      row["ends_at"] = number_json(ends_at);
+      row["remaining"] = number_json(std::max(0.0, ends_at - static_cast<double>(snap.now)));
+      jobs.push_back({ends_at, std::move(row)});
+    }
+  }
+  std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.ends_at < b.ends_at; });
+  Json out = Json::array();
+  for (Job& j : jobs) out.push_back(std::move(j.row));
+  return out;
+}
+
+Json key_resources(const Snapshot& snap) {
+  // Name -> (amount as synced, resource id); a later record of the same name wins.
+  std::unordered_map<std::string, std::pair<Json, int64_t>> by_name;
+  const Json& records = records_of(*snap.state, "resource");
+  if (records.is_object()) {
+    for (const auto& [key, r] : records.items()) {
+      if (!r.is_object()) continue;
+      const auto rid = as_int(field(r, "rid"));
+      if (!rid) continue;
+      by_name[resource_name(snap.cat(), *rid)] = {field(r, "amount"), *rid};
+    }
+  }
+  Json out = Json::array();
+  for (std::string_view name : KEY_RESOURCES) {
+    auto it = by_name.find(std::string(name));
+    if (it == by_name.end()) continue;
+    const Json* item = snap.cat().resources.find(it->second.second);
+    Json art = item ? field(*item, "art_id") : Json(nullptr);
+    out.push_back(Json{{"name", name}, {"amount", it->second.first}, {"art", std::move(art)}});
+  }
+  return out;
+}
+
+Json counts_of(const Snapshot& snap, const Json& mission_counts) {
+  const Json& state = *snap.state;
+  auto mission_count = [&](const char* status) {
+    const Json& n = field(mission_counts, status);
+    return n.is_number() ? n : Json(0);
+  };
+  Json counts = Json::object();
+  counts["officers"] = record_count(state, "officer");
+  counts["ships"] = record_count(state, "ship");
+  counts["buildings"] = record_count(state, "module");
+  counts["research"] = record_count(state, "research");
+  counts["missions_done"] = mission_count("completed");
+  counts["missions_active"] = mission_count("active");
+  return counts;
+}
+
+}  // namespace
+
+std::string _job_what(const Catalog& cat, const Json& job) {
+  const Json& type = field(job, "job_type");
+  std::string what;
+  const auto type_id = as_int(type);
+  if (const std::string_view* name = type_id ? JOB_TYPES.find(*type_id) : nullptr)
+    what = std::string(*name);
+  else
+    what = "Job " + value_text(type);
+
+  const Json& level = field(job, "level");
+  auto with_level = [&](std::string target) {
+    what += ": " + target;
+    if (!level.is_null()) what += " → L" + value_text(level);
+  };
+  if (has_rid(job))
+    with_level(item_name(cat, field(job, "rid"), /*research=*/true));
+  else if (job.contains("bid") && !job["bid"].is_null())
+    with_level(item_name(cat, job["bid"], /*research=*/false));
+  return what;
+}
+
+Json _artifact_counts(const Snapshot& snap) {
+  // The Artifacts tile comes from the artifacts view's totals; this build has no artifacts view yet,
+  // so there is no tile.
+  return nullptr;
+}
+
+Json overview(const Snapshot& snap) {
+  const Json& state = *snap.state;
+  const Json& profile = field(field(state, "other"), "profile");
+  const Json mission_counts = field(*mission_list(snap), "counts");
+
+  Json out = Json::object();
+  out["ops"] = snap.account->ops;
+  out["xp"] = number_or_null(field(profile, "xp"));
+  out["military_might"] = number_or_null(field(profile, "military_might"));
+  const Json& updated = field(state, "updated_at");
+  out["synced_at"] = updated.is_string() ? updated : Json(nullptr);
+  out["counts"] = counts_of(snap, mission_counts);
+  out["mission_counts"] = mission_counts.is_object() ? mission_counts : Json::object();
+  out["artifacts"] = _artifact_counts(snap);
+  out["next_ops"] = next_ops(snap);
+  out["resources"] = key_resources(snap);
+  out["jobs"] = jobs_of(snap);
+  out["catalog_version"] = snap.cat().version;
+  return out;
+}
+
+Json _faction_warnings(const Snapshot& snap) {
+  // The factions view fills this with each faction's warnings (hostile standing, reputation
+  // drops); until it is built there are none to show.
+  return Json::array();
+}
+
+std::shared_ptr<const Json> alerts(const Snapshot& snap) {
+  // Pages ask every 15 seconds; the warnings change only with a sync (the snapshot's key).
+  static ViewCache<Json> cache;
+  return cache.get(memo_key(snap, "alerts"), [&] { return _faction_warnings(snap); });
+}
+
+Json history_series(const Snapshot& snap, std::optional<double> days) {
+  static constexpr const char* MEMBERS[] = {"t", "ops", "mm", "missions", "research", "officers", "ships", "art", "art_levels"};
+  const bool limited = days && std::isfinite(*days);
+  const double from = limited ? static_cast<double>(snap.now) - *days * 86400.0 : 0;
+  Json points = Json::array();
+  for (const Json& snapshot : *snap.history) {
+    if (!snapshot.is_object()) continue;
+    const Json& t = field(snapshot, "t");
+    if (limited && !(t.is_number() && t.get<double>() >= from)) continue;
+    Json point = Json::object();
+    for (const char* name : MEMBERS) point[name] = field(snapshot, name);
+    points.push_back(std::move(point));
+  }
+  Json since = points.empty() ? Json(nullptr) : points.front()["t"];
+  return Json{{"points", std::move(points)}, {"since", std::move(since)}};
+}
+
+}  // namespace quenlow::data
