@@ -14,6 +14,7 @@
 #include "model/names.h"
 #include "model/tables.h"
 #include "util/text.h"
+#include "views/jobs.h"
 #include "views/missions.h"
 #include "views/station.h"
 #include "views/view_cache.h"
@@ -24,19 +25,6 @@ using json::field;
 
 namespace {
 
-// Whole numbers stay whole in the JSON; anything else (fractions, out-of-range sums) is a plain number.
-Json number_json(double value) {
-  if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 9.0e15)
-    return static_cast<int64_t>(value);
-  return value;
-}
-
-double number_or_zero(const Json& value) {
-  if (!value.is_number()) return 0;
-  const double v = value.get<double>();
-  return std::isfinite(v) ? v : 0;
-}
-
 Json number_or_null(const Json& value) { return value.is_number() ? value : Json(nullptr); }
 
 const Json& records_of(const Json& state, const char* type) { return field(field(state, "records"), type); }
@@ -44,46 +32,6 @@ const Json& records_of(const Json& state, const char* type) { return field(field
 int64_t record_count(const Json& state, const char* type) {
   const Json& records = records_of(state, type);
   return records.is_object() ? static_cast<int64_t>(records.size()) : 0;
-}
-
-// A job's `rid` names a research project unless it is missing, null, 0 or empty text.
-bool has_rid(const Json& job) {
-  const Json& rid = field(job, "rid");
-  if (rid.is_null()) return false;
-  if (rid.is_number()) return rid.get<double>() != 0;
-  if (rid.is_string()) return !rid.get<std::string>().empty();
-  if (rid.is_boolean()) return rid.get<bool>();
-  return !rid.empty();
-}
-
-std::string item_name(const Catalog& cat, const Json& id, bool research) {
-  if (auto whole = as_int(id)) return research ? research_name(cat, *whole) : building_name(cat, *whole);
-  return std::string(research ? "Research " : "Building ") + value_text(id);
-}
-
-Json jobs_of(const Snapshot& snap) {
-  struct Job {
-    double ends_at;
-    Json row;
-  };
-  std::vector<Job> jobs;
-  const Json& records = records_of(*snap.state, "job");
-  if (records.is_object()) {
-    for (const auto& [key, job] : records.items()) {
-      if (!job.is_object()) continue;
-      const double ends_at =
-          number_or_zero(field(job, "start_time")) + number_or_zero(field(job, "duration")) - number_or_zero(field(job, "reduction"));
-      Json row = Json::object();
-      row["what"] = _job_what(snap.cat(), job);
-      row["ends_at"] = number_json(ends_at);
-      row["remaining"] = number_json(std::max(0.0, ends_at - static_cast<double>(snap.now)));
-      jobs.push_back({ends_at, std::move(row)});
-    }
-  }
-  std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.ends_at < b.ends_at; });
-  Json out = Json::array();
-  for (Job& j : jobs) out.push_back(std::move(j.row));
-  return out;
 }
 
 Json key_resources(const Snapshot& snap) {
@@ -127,27 +75,6 @@ Json counts_of(const Snapshot& snap, const Json& mission_counts) {
 
 }  // namespace
 
-std::string _job_what(const Catalog& cat, const Json& job) {
-  const Json& type = field(job, "job_type");
-  std::string what;
-  const auto type_id = as_int(type);
-  if (const std::string_view* name = type_id ? JOB_TYPES.find(*type_id) : nullptr)
-    what = std::string(*name);
-  else
-    what = "Job " + value_text(type);
-
-  const Json& level = field(job, "level");
-  auto with_level = [&](std::string target) {
-    what += ": " + target;
-    if (!level.is_null()) what += " → L" + value_text(level);
-  };
-  if (has_rid(job))
-    with_level(item_name(cat, field(job, "rid"), /*research=*/true));
-  else if (job.contains("bid") && !job["bid"].is_null())
-    with_level(item_name(cat, job["bid"], /*research=*/false));
-  return what;
-}
-
 Json _artifact_counts(const Snapshot& snap) {
   // The Artifacts tile comes from the artifacts view's totals; this build has no artifacts view yet,
   // so there is no tile.
@@ -170,7 +97,7 @@ Json overview(const Snapshot& snap) {
   out["artifacts"] = _artifact_counts(snap);
   out["next_ops"] = next_ops(snap);
   out["resources"] = key_resources(snap);
-  out["jobs"] = jobs_of(snap);
+  out["jobs"] = jobs(snap);
   out["catalog_version"] = snap.cat().version;
   return out;
 }

@@ -19,10 +19,6 @@ namespace quenlow::data {
 // snapshot's `now` (the mission list and the next level it uses keep their own caches).
 Json overview(const Snapshot& snap);
 
-// One running timer's label: the job type's name, then ": " and the research or building it works on
-// with " → L" and the level when known.
-std::string _job_what(const Catalog& cat, const Json& job);
-
 // The Artifacts tile (`owned`, `total`, `ready`, `gallery`), or null when there is none to show.
 Json _artifact_counts(const Snapshot& snap);
 

@@ -103,7 +103,8 @@ TEST(Overview, Jobs) {
       {{{"job_type", 7}, {"start_time", 1000}, {"duration", 10}}, "Job 7", 1010, 0},        // ended: stays in the past
       {{{"duration", 20}}, "Job null", 20, 0},                                              // fields missing
       {{{"job_type", 3}, {"rid", 777}, {"start_time", -50}, {"duration", -50}}, "Research: Research 777", -100, 0},
-      {{{"job_type", 1}, {"bid", 26}, {"start_time", 1e300}, {"duration", 1e300}}, "Building: Dock", 2e300, 2e300 - 1200},
+      {{{"job_type", 1}, {"bid", 26}, {"start_time", 1e300}, {"duration", 1e300}}, "Building: Dock",  // absurd times are held in range
+       int64_t{2'000'000'000'000'000}, int64_t{2'000'000'000'000'000} - 1200},
   };
   StationAccount a;
   for (size_t i = 0; i < cases.size(); ++i) a.jobs["j" + std::to_string(i)] = cases[i].job;
