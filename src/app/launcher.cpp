@@ -103,7 +103,7 @@ Json overlay_state() {
 void overlay_toggle(bool on) {
   prefs::save(Json{{"overlay_enabled", on}});
   if (on) {
-    if (overlay::find_game()) server::launch_overlay(g_hooks.prefs_get());
+    if (overlay::find_game()) server::launch_overlay(settings::load());
   } else {
     overlay::close();
   }
@@ -196,7 +196,7 @@ int run_main(const Options& opt, const paths::Paths& paths) {
   crash::spawn("warm-up", [] { warm_up(g_hooks); });
   crash::spawn("watchdog", [] { supervisor.watchdog(); });
   try {
-    overlay::watch(g_hooks.prefs_get, [](const Json& prefs) { return server::launch_overlay(prefs); });
+    overlay::watch([] { return settings::load(); }, [](const Json& prefs) { return server::launch_overlay(prefs); });
   } catch (const std::exception&) {
     spdlog::error("Overlay watcher: {}", crash::describe(std::current_exception()));
   }

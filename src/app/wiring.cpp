@@ -1,8 +1,5 @@
-// Where the launcher's hooks meet the features that exist so far.
-#include <spdlog/spdlog.h>
+// The catalog warm-up loaders of the program.
 
-#include "base/paths.h"
-#include "base/settings.h"
 #include "app/hooks.h"
 #include "model/catalog.h"
 #include "server/routes.h"
@@ -12,8 +9,6 @@ namespace quenlow::launcher {
 
 Hooks make_hooks() {
   Hooks h;
-  h.prefs_get = [] { return settings::load(); };
-  h.prefs_save = [](const Json& changes) { settings::save(changes); };
   h.load_catalog = [] { data::catalog(); };
   h.load_research_details = [] { data::_research_details(*data::catalog()); };
   h.warm_missions = [] { server::routes::warm_missions(); };
