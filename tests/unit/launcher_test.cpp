@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/captured_log.h"
 #include "base/crash.h"
 #include "base/settings.h"
 #include "base/logging.h"
@@ -23,33 +24,7 @@ using testing::TempDir;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Sends the default logger's lines into a string for the test's lifetime.
-class CapturedLog {
- public:
-  CapturedLog() : previous_(spdlog::default_logger()) {
-    logger_ = logging::make_logger("captured", std::make_shared<spdlog::sinks::ostream_sink_mt>(*out_));
-    spdlog::set_default_logger(logger_);
-  }
-  ~CapturedLog() {
-    spdlog::set_default_logger(previous_);
-    // A detached thread may still be inside a call on this logger (it flushes after writing what the
-    // test waited for): the logger and its stream stay alive until the process ends.
-    static std::mutex mutex;
-    static std::vector<std::shared_ptr<void>> retired;  // guarded by mutex
-    std::lock_guard lock(mutex);
-    retired.push_back(logger_);
-    retired.push_back(out_);
-  }
-  std::string text() {
-    spdlog::default_logger()->flush();
-    return out_->str();
-  }
-
- private:
-  std::shared_ptr<std::ostringstream> out_ = std::make_shared<std::ostringstream>();
-  std::shared_ptr<spdlog::logger> logger_;
-  std::shared_ptr<spdlog::logger> previous_;
-};
+using testing::CapturedLog;
 
 // A small foreign server on 127.0.0.1 answering every GET with the given status and body.
 class ForeignServer {

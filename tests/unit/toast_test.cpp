@@ -6,6 +6,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "support/captured_log.h"
 #include "base/logging.h"
 #include "base/settings.h"
 #include "platform/toast.h"
@@ -121,22 +122,7 @@ TEST(Toast, LongTextsAreCutTo240Characters) {
   EXPECT_EQ(texts[1], repeat("b", 240));
 }
 
-// Sends the default logger's lines into a string for the test's lifetime.
-class CapturedLog {
- public:
-  CapturedLog() : previous_(spdlog::default_logger()) {
-    spdlog::set_default_logger(logging::make_logger("captured", std::make_shared<spdlog::sinks::ostream_sink_mt>(out_)));
-  }
-  ~CapturedLog() { spdlog::set_default_logger(previous_); }
-  std::string text() {
-    spdlog::default_logger()->flush();
-    return out_.str();
-  }
-
- private:
-  std::ostringstream out_;
-  std::shared_ptr<spdlog::logger> previous_;
-};
+using testing::CapturedLog;
 
 struct Started {
   std::vector<std::pair<std::string, uint32_t>> calls;

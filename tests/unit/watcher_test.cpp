@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "support/captured_log.h"
 #include "base/logging.h"
 #include "model/snapshot.h"
 #include "model_fixture.h"
@@ -35,22 +36,7 @@ struct TestFeed {
   }
 };
 
-// Sends the default logger's lines into a string for the test's lifetime.
-class CapturedLog {
- public:
-  CapturedLog() : previous_(spdlog::default_logger()) {
-    spdlog::set_default_logger(logging::make_logger("captured", std::make_shared<spdlog::sinks::ostream_sink_mt>(out_)));
-  }
-  ~CapturedLog() { spdlog::set_default_logger(previous_); }
-  std::string text() {
-    spdlog::default_logger()->flush();
-    return out_.str();
-  }
-
- private:
-  std::ostringstream out_;
-  std::shared_ptr<spdlog::logger> previous_;
-};
+using testing::CapturedLog;
 
 using Strings = std::vector<std::string>;
 
