@@ -6,19 +6,12 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { getJson } from '../lib/api';
 import { host } from './host';
 import { countdown } from './time';
+import type { AlertEvent } from '../lib/alerts';
 
 interface Job {
   what: string;
   ends_at: number;
   remaining: number;
-}
-interface AlertEvent {
-  id: number;
-  t: number;
-  kind: string;
-  title: string;
-  body: string;
-  level: string;
 }
 interface Warning {
   faction: string;
