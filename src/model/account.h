@@ -40,6 +40,15 @@ uint64_t new_identity();
 // missions: "mission", "mid").
 std::unordered_set<int64_t> _ids(const Json& state, std::string_view type, std::string_view field);
 
+// Calls `visit` with every record of one type that is an object, in stored order.
+template <typename F>
+void each_record(const Json& state, const char* type, F&& visit) {
+  const Json& records = json::field(json::field(state, "records"), type);
+  if (!records.is_object()) return;
+  for (const auto& [key, record] : records.items())
+    if (record.is_object()) visit(record);
+}
+
 // The player's Operations level: the profile's level when set and not 0, else the level of
 // the stored `module` record "0" (building 0 is Operations) when set and not 0, else 1.
 int64_t ops_level(const Json& state);

@@ -12,18 +12,10 @@
 namespace quenlow::guide {
 
 using data::as_int;
+using data::each_record;
 using json::field;
 
 namespace {
-
-// Every record of one type, in stored order.
-template <typename F>
-void each_record(const Json& state, const char* type, F&& visit) {
-  const Json& records = field(field(state, "records"), type);
-  if (!records.is_object()) return;
-  for (const auto& [key, record] : records.items())
-    if (record.is_object()) visit(record);
-}
 
 // Placeholders such as {0}, {0:P0} or +{0:0%} become "Extra": the short text reads without numbers.
 std::string without_placeholders(std::string_view text) {

@@ -34,15 +34,6 @@ int state_rank(std::string_view state) {
   return 7;
 }
 
-// Every record of one type, in stored order.
-template <typename F>
-void each_record(const Json& state, const char* type, F&& visit) {
-  const Json& records = field(field(state, "records"), type);
-  if (!records.is_object()) return;
-  for (const auto& [key, record] : records.items())
-    if (record.is_object()) visit(record);
-}
-
 double number_or(const Json& value, double fallback) { return value.is_number() ? value.get<double>() : fallback; }
 
 // The value as the detail file gives it when it is a number, else 0.

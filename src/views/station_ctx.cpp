@@ -3,6 +3,7 @@
 #include <cctype>
 #include <system_error>
 
+#include "model/account.h"
 #include "model/catalog_memo.h"
 #include "model/names.h"
 #include "util/files.h"
@@ -40,15 +41,6 @@ BuildingFiles load_building_files(const Catalog& cat) {
     out[std::stoll(stem)] = std::move(file);
   }
   return out;
-}
-
-// Every record of one type, in stored order.
-template <typename F>
-void each_record(const Json& state, const char* type, F&& visit) {
-  const Json& records = field(field(state, "records"), type);
-  if (!records.is_object()) return;
-  for (const auto& [key, record] : records.items())
-    if (record.is_object()) visit(record);
 }
 
 }  // namespace
