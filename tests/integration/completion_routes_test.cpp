@@ -38,14 +38,7 @@ class CompletionRoute : public ::testing::Test {
     testing::write_text(data / "state.json", json::compact(state) + std::string(done, ' '));
   }
 
-  static Json get_json(const std::string& path) {
-    auto res = app_->get(path);
-    EXPECT_TRUE(res) << path;
-    if (!res) return nullptr;
-    EXPECT_EQ(res->status, 200) << path << ": " << res->body;
-    EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
-    return Json::parse(res->body);
-  }
+  static Json get_json(const std::string& path) { return testing::json_of(app_->get(path), path); }
 
   static inline testing::SampleDashboard* app_ = nullptr;
   static inline std::vector<int64_t> ids_;

@@ -12,6 +12,7 @@
 #include "support/test_support.h"
 #include "util/json.h"
 #include "util/zip.h"
+#include "sample_dashboard.h"
 
 namespace quenlow {
 namespace {
@@ -57,14 +58,7 @@ class OverviewRoutes : public ::testing::Test {
     c.set_read_timeout(30, 0);
     return c.Get(path.c_str());
   }
-  static Json get_json(const std::string& path, int status = 200) {
-    auto res = get(path);
-    EXPECT_TRUE(res) << path;
-    if (!res) return nullptr;
-    EXPECT_EQ(res->status, status) << path << " " << res->body;
-    EXPECT_EQ(res->get_header_value("Content-Type"), "application/json") << path;
-    return Json::parse(res->body);
-  }
+  static Json get_json(const std::string& path, int status = 200) { return testing::json_of(get(path), path, status); }
 
   static inline testing::TempDir* tmp_ = nullptr;
   static inline testing::RunningDashboard* app_ = nullptr;

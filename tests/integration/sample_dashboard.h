@@ -2,6 +2,7 @@
 // test suites (made in SetUpTestSuite, dropped in TearDownTestSuite).
 #pragma once
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <filesystem>
@@ -11,8 +12,18 @@
 
 #include "lib/catalog_gen.h"
 #include "support/test_support.h"
+#include "util/json.h"
 
 namespace quenlow::testing {
+
+// The JSON body of a reply, after checking that it came, with `status` and as JSON.
+inline Json json_of(const httplib::Result& res, const std::string& path, int status = 200) {
+  EXPECT_TRUE(res) << path;
+  if (!res) return nullptr;
+  EXPECT_EQ(res->status, status) << path << " " << res->body;
+  EXPECT_EQ(res->get_header_value("Content-Type"), "application/json") << path;
+  return Json::parse(res->body);
+}
 
 class SampleDashboard {
  public:

@@ -31,14 +31,7 @@ class StationRoutes : public ::testing::Test {
   static void TearDownTestSuite() { delete app_; }
 
   static httplib::Result get(const std::string& path) { return app_->get(path); }
-  static Json get_json(const std::string& path, int status = 200) {
-    auto res = get(path);
-    EXPECT_TRUE(res) << path;
-    if (!res) return nullptr;
-    EXPECT_EQ(res->status, status) << path << " " << res->body;
-    EXPECT_EQ(res->get_header_value("Content-Type"), "application/json") << path;
-    return Json::parse(res->body);
-  }
+  static Json get_json(const std::string& path, int status = 200) { return testing::json_of(get(path), path, status); }
 
   static inline testing::SampleDashboard* app_ = nullptr;
 };
