@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
-  nlohmann-json3-dev libcpp-httplib-dev libtomlplusplus-dev libzip-dev libssl-dev
+  nlohmann-json3-dev rapidjson-dev libcpp-httplib-dev libtomlplusplus-dev libzip-dev libssl-dev
   libspdlog-dev libfmt-dev libbrotli-dev zlib1g-dev googletest libgtest-dev libbenchmark-dev
   chromium wrk
 )

@@ -11,7 +11,7 @@ endif()
 # Only the wanted folders of the build machine's /usr/include: all of it would hide mingw's C library.
 set(WIN_INCLUDE "${CMAKE_BINARY_DIR}/third_party/include")
 file(MAKE_DIRECTORY "${WIN_INCLUDE}")
-foreach(dir nlohmann fmt spdlog toml++)
+foreach(dir nlohmann fmt spdlog toml++ rapidjson)
   if(NOT EXISTS "${WIN_INCLUDE}/${dir}")
     file(CREATE_LINK "/usr/include/${dir}" "${WIN_INCLUDE}/${dir}" SYMBOLIC)
   endif()

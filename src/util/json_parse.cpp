@@ -1,0 +1,178 @@
+// Reading JSON text into the project's JSON type.
+//
+// The JSON library's own reader goes through its lexer one byte at a time and grows every object
+// member by member; on a sync batch of thousands of records that was most of the batch's cost.
+// RapidJSON's reader does the scanning, validation and number conversion, and each object and array
+// is built here in one go once its members are known. The result is exactly what the library's
+// reader gives (member order, the value kept for a repeated key, number types); any text RapidJSON
+// does not take is handed to the library's reader, so its errors and messages stay as they were.
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "util/json.h"
+
+namespace quenlow::json {
+
+namespace {
+
+// Nesting deeper than this is refused: the writers and the views walk values recursively, and no
+// file or batch of the game is nested more than a few levels.
+constexpr size_t kMaxDepth = 512;
+
+// Objects with more members than this find repeated keys through a hash map instead of a scan.
+constexpr size_t kScanLimit = 16;
+
+class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> {
+ public:
+  bool Null() { return value(Json(nullptr)); }
+  bool Bool(bool b) { return value(Json(b)); }
+  // Like the library: numbers with a minus sign are signed, all others unsigned.
+  bool Int(int i) { return value(Json(static_cast<int64_t>(i))); }
+  bool Uint(unsigned u) { return value(Json(static_cast<uint64_t>(u))); }
+  bool Int64(int64_t i) { return value(Json(i)); }
+  bool Uint64(uint64_t u) { return value(Json(u)); }
+  bool Double(double d) { return value(Json(d)); }
+  bool String(const char* s, rapidjson::SizeType n, bool) {
+    if (has_surrogate(s, n)) return false;
+    return value(Json(std::string(s, n)));
+  }
+  bool Key(const char* s, rapidjson::SizeType n, bool) {
+    if (has_surrogate(s, n)) return false;
+    keys_.emplace_back(s, n);
+    return true;
+  }
+  bool StartObject() { return open(); }
+  bool StartArray() { return open(); }
+
+  bool EndObject(rapidjson::SizeType count) {
+    --depth_;
+    Json object(Json::value_t::object);
+    auto& members = *object.get_ptr<Json::object_t*>();
+    members.reserve(count);
+    const size_t first_value = values_.size() - count;
+    const size_t first_key = keys_.size() - count;
+    // A repeated key keeps its first place and takes the last value, as the library's reader does.
+    if (count <= kScanLimit) {
+      for (size_t i = 0; i < count; ++i) {
+        std::string& key = keys_[first_key + i];
+        Json& v = values_[first_value + i];
+        auto it = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == key; });
+        if (it == members.end()) {
+          members.emplace_back(std::move(key), std::move(v));
+        } else {
+          it->second = std::move(v);
+        }
+      }
+    } else {
+      // Views into the members' own keys: the reserve above keeps them in place.
+      std::unordered_map<std::string_view, size_t> seen;
+      seen.reserve(count);
+      for (size_t i = 0; i < count; ++i) {
+        std::string& key = keys_[first_key + i];
+        Json& v = values_[first_value + i];
+        if (auto it = seen.find(key); it != seen.end()) {
+          (members.begin() + static_cast<std::ptrdiff_t>(it->second))->second = std::move(v);
+        } else {
+          members.emplace_back(std::move(key), std::move(v));
+          seen.emplace(members.back().first, members.size() - 1);
+        }
+      }
+    }
+    values_.resize(first_value);
+    keys_.resize(first_key);
+    return value(std::move(object));
+  }
+
+  bool EndArray(rapidjson::SizeType count) {
+    --depth_;
+    Json array(Json::value_t::array);
+    auto& items = *array.get_ptr<Json::array_t*>();
+    const size_t first = values_.size() - count;
+    items.reserve(count);
+    for (size_t i = first; i < values_.size(); ++i) items.push_back(std::move(values_[i]));
+    values_.resize(first);
+    return value(std::move(array));
+  }
+
+  Json take() { return std::move(values_.back()); }
+  bool too_deep() const { return too_deep_; }
+
+ private:
+  bool value(Json&& v) {
+    values_.push_back(std::move(v));
+    return true;
+  }
+  bool open() {
+    if (++depth_ > kMaxDepth) {
+      too_deep_ = true;
+      return false;
+    }
+    return true;
+  }
+  // RapidJSON writes a lone escaped low surrogate (\udc00) as its three bytes; that is not UTF-8,
+  // and the library refuses such text.
+  static bool has_surrogate(const char* s, size_t n) {
+    for (const char* p = static_cast<const char*>(std::memchr(s, 0xED, n)); p;
+         p = static_cast<const char*>(std::memchr(p + 1, 0xED, static_cast<size_t>(s + n - p - 1)))) {
+      if (p + 1 < s + n && static_cast<unsigned char>(p[1]) >= 0xA0) return true;
+    }
+    return false;
+  }
+
+  std::vector<Json> values_;        // finished values whose container is still open
+  std::vector<std::string> keys_;   // keys of the open objects' finished members
+  size_t depth_ = 0;
+  bool too_deep_ = false;
+};
+
+enum class Outcome { parsed, too_deep, other };
+
+Outcome fast_parse(std::string_view text, Json& out) {
+  // RapidJSON takes a NUL byte for the end of the text; the library refuses it anywhere.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a byte order mark, skipped as the library does
+  if (text.empty() || std::memchr(text.data(), 0, text.size())) return Outcome::other;
+  rapidjson::MemoryStream stream(text.data(), text.size());
+  Builder builder;
+  rapidjson::Reader reader;
+  constexpr unsigned kFlags =
+      rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
+  const rapidjson::ParseResult result = reader.Parse<kFlags>(stream, builder);
+  if (result.IsError()) return builder.too_deep() ? Outcome::too_deep : Outcome::other;
+  out = builder.take();
+  return Outcome::parsed;
+}
+
+[[noreturn]] void refuse_depth() {
+  throw Json::parse_error::create(101, 0, "syntax error: nested more than 512 levels deep", nullptr);
+}
+
+}  // namespace
+
+Json parse(std::string_view text) {
+  Json out;
+  switch (fast_parse(text, out)) {
+    case Outcome::parsed: return out;
+    case Outcome::too_deep: refuse_depth();
+    case Outcome::other: break;
+  }
+  return Json::parse(text.begin(), text.end());
+}
+
+Json try_parse(std::string_view text) {
+  Json out;
+  switch (fast_parse(text, out)) {
+    case Outcome::parsed: return out;
+    case Outcome::too_deep: return Json(Json::value_t::discarded);
+    case Outcome::other: break;
+  }
+  return Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+}
+
+}  // namespace quenlow::json
