@@ -160,6 +160,9 @@ int main(int argc, char** argv) {
                  tools::describe(tools::wrk(port, detail, 32, 5, tmp)));
       fmt::print("wrk /api/missions (32 connections): {} (target >= 1,500 req/s, p99 < 10 ms)\n",
                  tools::describe(tools::wrk(port, "/api/missions", 32, 5, tmp)));
+      // The same as the pages ask for it: the kept compressed bytes instead of 1 MB of text each time.
+      fmt::print("wrk /api/missions as a browser asks (Accept-Encoding: gzip, deflate, br; 32 connections): {}\n",
+                 tools::describe(tools::wrk(port, "/api/missions", 32, 5, tmp, {"Accept-Encoding: gzip, deflate, br"})));
 
       // Start-up: the first /api/missions once the page may ask (ready), with and without the warm-up.
       tools::write_mission_state(paths.STATE_FILE, ids, ids.size() / 4, 40);

@@ -1,5 +1,8 @@
 #include "base/paths.h"
 
+#include <atomic>
+#include <memory>
+
 #include <fmt/format.h>
 
 #include <charconv>
@@ -21,8 +24,11 @@ namespace quenlow::paths {
 
 namespace {
 
+// Every request asks for the paths several times: reading them takes no lock. Each Paths set stays
+// alive for the process (callers hold references), so a later use() never leaves one dangling.
 std::mutex g_paths_mutex;
-std::optional<Paths> g_paths;  // guarded by g_paths_mutex; fixed after the first get()
+std::vector<std::unique_ptr<const Paths>> g_paths;  // guarded by g_paths_mutex
+std::atomic<const Paths*> g_current{nullptr};       // the newest of g_paths
 
 
 bool nonempty(const std::optional<std::string>& v) { return v && !v->empty(); }
@@ -104,14 +110,19 @@ Paths compute(const Inputs& in) {
 }
 
 const Paths& get() {
+  if (const Paths* current = g_current.load(std::memory_order_acquire)) return *current;
   std::lock_guard lock(g_paths_mutex);
-  if (!g_paths) g_paths = compute(process_inputs());
-  return *g_paths;
+  if (!g_current.load(std::memory_order_relaxed)) {
+    g_paths.push_back(std::make_unique<const Paths>(compute(process_inputs())));
+    g_current.store(g_paths.back().get(), std::memory_order_release);
+  }
+  return *g_current.load(std::memory_order_relaxed);
 }
 
 void use(Paths paths) {
   std::lock_guard lock(g_paths_mutex);
-  g_paths = std::move(paths);
+  g_paths.push_back(std::make_unique<const Paths>(std::move(paths)));
+  g_current.store(g_paths.back().get(), std::memory_order_release);
 }
 
 fs::path migrate_data_dir(const fs::path& old_dir, const fs::path& new_dir) {

@@ -47,8 +47,12 @@ int64_t file_mtime(const fs::path& path) { return platform::file_mtime_ns(path).
 StateRef State::current() {
   auto& c = state_cache();
   const fs::path& path = paths::get().STATE_FILE;
-  std::lock_guard lock(c.mutex);
+  // The look comes before the lock: every request looks, and one held up in the file system must
+  // not hold up the others. Only a changed file is looked at again under the lock, then read.
   files::Stamp stamp = files::stamp(path);
+  std::lock_guard lock(c.mutex);
+  if (c.loaded && c.stamp == stamp && c.path.native() == path.native()) return c.ref;
+  stamp = files::stamp(path);
   if (c.loaded && c.stamp == stamp && c.path.native() == path.native()) return c.ref;
 
   StateRef fresh;

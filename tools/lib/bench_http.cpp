@@ -42,6 +42,7 @@ LoadFigures wrk(int port, const std::string& path, int connections, int seconds,
       f.requests_per_second = std::atof(second.c_str());
       f.ran = true;
     }
+    if (first == "50%") f.p50_ms = to_ms(second);
     if (first == "99%") f.p99_ms = to_ms(second);
     if (first == "Non-2xx") f.errors += std::atoll(line.substr(line.rfind(' ') + 1).c_str());  // "...: N"
     if (first == "Socket" && second == "errors:") {
@@ -59,7 +60,7 @@ LoadFigures wrk(int port, const std::string& path, int connections, int seconds,
 
 std::string describe(const LoadFigures& f) {
   if (!f.ran) return "wrk not run";
-  return fmt::format("{:.0f} req/s, p99 {:.2f} ms{}", f.requests_per_second, f.p99_ms,
+  return fmt::format("{:.0f} req/s, p50 {:.2f} ms, p99 {:.2f} ms{}", f.requests_per_second, f.p50_ms, f.p99_ms,
                      f.errors ? fmt::format(", {} errors", f.errors) : "");
 }
 

@@ -11,6 +11,7 @@ namespace quenlow::tools {
 
 struct LoadFigures {
   double requests_per_second = 0;
+  double p50_ms = 0;
   double p99_ms = 0;
   long long errors = 0;  // non-2xx replies and socket errors
   bool ran = false;      // false when wrk is missing or its output could not be read
