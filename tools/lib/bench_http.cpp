@@ -30,6 +30,11 @@ LoadFigures wrk(int port, const std::string& path, int connections, int seconds,
   const auto out = scratch / "wrk.txt";
   std::string extra;
   for (const auto& h : headers) extra += fmt::format(" -H '{}'", h);
+  // A one-second run first: the figures are for a server in its steady state, with its connection
+  // threads started and its caches and pages warm, not for the first moments of a new load.
+  const std::string warm = fmt::format("wrk -t2 -c{} -d1s{} 'http://127.0.0.1:{}{}' > /dev/null 2>&1", connections,
+                                       extra, port, path);
+  if (std::system(warm.c_str()) != 0) return f;
   const std::string cmd = fmt::format("wrk -t2 -c{} -d{}s --latency{} 'http://127.0.0.1:{}{}' > '{}' 2>&1", connections,
                                       seconds, extra, port, path, out.string());
   if (std::system(cmd.c_str()) != 0) return f;

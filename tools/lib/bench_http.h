@@ -18,11 +18,11 @@ struct LoadFigures {
 };
 
 // `wrk` with two threads and `connections` kept-alive connections for `seconds` against
-// http://127.0.0.1:port<path>; `scratch` holds its output file.
+// http://127.0.0.1:port<path>, after a one-second warm-up run; `scratch` holds its output file.
 LoadFigures wrk(int port, const std::string& path, int connections, int seconds, const std::filesystem::path& scratch,
                 const std::vector<std::string>& headers = {});
 
-// "12,345 req/s, p99 1.23 ms" (or "wrk not run").
+// "12,345 req/s, p50 0.41 ms, p99 1.23 ms" (or "wrk not run").
 std::string describe(const LoadFigures& f);
 
 // Milliseconds per GET, `count` of them, on one kept-alive connection (after one unmeasured request).
