@@ -5,7 +5,7 @@ BENCH_BUILD ?= build/release
 DEMO_DATA  ?= build/demo-data
 CMAKE_GEN  := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: all setup build run run-setup test test-native test-web web bench format clean demo
+.PHONY: all setup build run run-setup test test-native test-web web bench format clean demo fuzz
 
 all: build
 
@@ -54,6 +54,22 @@ test-web:
 bench: setup $(BENCH_BUILD)/build.ninja
 	cmake --build $(BENCH_BUILD)
 	@BUILD=$(BENCH_BUILD) scripts/run-benchmarks.sh
+
+# --- Fuzzing: the harnesses in fuzz/ built with clang's libFuzzer under ASan+UBSan, each run for
+# FUZZ_SECONDS with its corpus and dictionaries (new inputs and crashes stay under build/fuzz) ---
+FUZZ_BUILD ?= build/fuzz
+FUZZ_SECONDS ?= 600
+FUZZ_HARNESSES ?= receiver dashboard catalog settings mod_settings backup
+
+$(FUZZ_BUILD)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
+	  "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" -DQUENLOW_FUZZ=ON -DQUENLOW_TESTS=OFF -DQUENLOW_BENCH=OFF
+
+fuzz:
+	@FUZZ=1 scripts/setup.sh
+	$(MAKE) --no-print-directory $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) --target $(addprefix fuzz_,$(FUZZ_HARNESSES))
+	@FUZZ_BUILD=$(FUZZ_BUILD) FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz.sh $(FUZZ_HARNESSES)
 
 format:
 	clang-format -i $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'tools/*.cpp' 'bench/*.cpp')

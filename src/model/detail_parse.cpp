@@ -43,13 +43,19 @@ class Scanner {
     return true;
   }
 
-  // A member name, decoded.
+  // A member name, decoded. Plain ASCII names are taken as they are; any other name goes through the
+  // full parser, which checks escapes, control characters and UTF-8 (a task id is a kept name, and
+  // one that is not valid text would fail every reply that holds it).
   std::string key() {
     if (peek() != '"') fail("expected a member name");
     const char* start = p_;
     skip_string();
     const std::string_view raw(start + 1, static_cast<size_t>(p_ - start - 2));
-    if (raw.find('\\') == std::string_view::npos) return std::string(raw);
+    const bool plain = std::all_of(raw.begin(), raw.end(), [](char c) {
+      const auto u = static_cast<unsigned char>(c);
+      return u >= 0x20 && u < 0x80 && c != '\\';
+    });
+    if (plain) return std::string(raw);
     return json::parse(std::string_view(start, static_cast<size_t>(p_ - start))).get<std::string>();
   }
 

@@ -336,5 +336,31 @@ TEST(MissionDetailParse, KeepsTheReadMembersOnly) {
     EXPECT_ANY_THROW(parse_mission_detail(bad)) << bad;
 }
 
+// A task id is a member name the reader keeps; one that is not JSON text (bytes that are not UTF-8, a
+// raw control character) used to be kept as it was, and every reply holding the detail then failed.
+TEST(MissionDetailParse, RefusesMemberNamesThatAreNotJsonText) {
+  for (const std::string bad : {std::string("{\"tasks\": {\"1\xd3\": {\"id\": 1}}}"),
+                                std::string("{\"tasks\": {\"1\x01\": {\"id\": 1}}}"),
+                                std::string("{\"id\": 1, \"\xff\": 2}")})
+    EXPECT_ANY_THROW(parse_mission_detail(bad)) << bad;
+  // Escaped and non-ASCII names that are sound text still read.
+  EXPECT_EQ(parse_mission_detail("{\"tasks\": {\"\\u00e9\": {\"id\": 1}, \"\xc3\xa9t\": {\"id\": 2}}}"),
+            Json({{"tasks", {{"\xc3\xa9", {{"id", 1}}}, {"\xc3\xa9t", {{"id", 2}}}}}}));
+
+  // In a catalog, such a file fails the build with its name, as any other broken file does.
+  ModelDirs dirs;
+  const auto dir = dirs.paths().CATALOG;
+  CatalogFiles files;
+  files.files["summary/mission.json"] = Json::array({Json{{"id", 10}}});
+  files.write(dir);
+  testing::write_text(dir / "mission" / "10.json", "{\"id\": 10, \"tasks\": {\"1\xd3\": {}}}");
+  try {
+    build_catalog(dir, 1);
+    ADD_FAILURE() << "a detail file with a broken task id was read";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("10.json"), std::string::npos) << e.what();
+  }
+}
+
 }  // namespace
 }  // namespace quenlow::data
