@@ -1,9 +1,11 @@
 // The edit of the mod's TOML settings when connecting (this receiver, or the web account) and when
 // disconnecting the web account. The first byte picks the edit; the rest is the file. Checks, for an
-// edit whose result parses as TOML (any other result is refused before anything is written):
+// edit the app would write (a result that doesn't parse as TOML, or that changes more than the edit
+// owns, is refused before anything is written):
 //   - everything outside the `sync` table is as it was, and inside it everything the edit doesn't own;
 //   - the target it writes is there with its address and token, and the sync switches are on;
 //   - editing the result again changes nothing.
+// Past "the result parses", these hold for files that parsed before the edit.
 #include "base/settings.h"
 #include "fuzz/fuzz_support.h"
 #include "setup/setup.h"
@@ -37,13 +39,6 @@ bool is_sync_key(const std::string& key) {
   return false;
 }
 
-// Whether a target table (as JSON) is one that connecting locally replaces: aimed at this receiver.
-bool aims_here(const Json& target) {
-  const std::string text = json::compact(target);
-  const std::string port = std::to_string(paths::get().RECEIVER_PORT);
-  return text.find("127.0.0.1:" + port) != std::string::npos || text.find("localhost:" + port) != std::string::npos;
-}
-
 void check_kept(const Json& before, const Json& after, const std::string& name, bool local, bool removal) {
   for (auto it = before.begin(); it != before.end(); ++it) {
     if (it.key() == "sync") continue;
@@ -53,10 +48,13 @@ void check_kept(const Json& before, const Json& after, const std::string& name, 
   for (auto it = after.begin(); it != after.end(); ++it)
     FUZZ_CHECK(it.key() == "sync" || before.contains(it.key()), "the edit added `{}` outside the sync table", it.key());
 
+  static const Json none = Json::object();
   const Json* sync_before = find(before, {"sync"});
   const Json* sync_after = find(after, {"sync"});
   if (!sync_before || !sync_before->is_object()) return;
-  FUZZ_CHECK(sync_after && sync_after->is_object(), "the sync table is gone");
+  // A sync table that only held the removed target goes with it.
+  if (!sync_after) sync_after = &none;
+  FUZZ_CHECK(sync_after->is_object(), "the sync table is no table");
   for (auto it = sync_before->begin(); it != sync_before->end(); ++it) {
     if (it.key() == "targets" || (!removal && is_sync_key(it.key()))) continue;
     FUZZ_CHECK(sync_after->contains(it.key()) && same((*sync_after)[it.key()], *it), "the edit changed sync.{}",
@@ -65,8 +63,10 @@ void check_kept(const Json& before, const Json& after, const std::string& name, 
   const Json* targets = find(*sync_before, {"targets"});
   if (!targets || !targets->is_object()) return;
   for (auto it = targets->begin(); it != targets->end(); ++it) {
-    if (it.key() == name || (local && !removal && aims_here(*it))) continue;
+    if (it.key() == name) continue;
     const Json* kept = find(*sync_after, {"targets", it.key().c_str()});
+    // Connecting here removes older targets aimed at this receiver, whole.
+    if (!kept && local) continue;
     FUZZ_CHECK(kept && same(*kept, *it), "the edit changed the target {}", it.key());
   }
 }
@@ -89,9 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   const std::string out = edit(text);
   const auto after = setup::parse_toml(out);
-  if (!after) return 0;  // refused: the file would be left as it was
+  // Refused (the file is left as it was) when the result doesn't parse or oversteps the edit's scope.
+  if (!after || !setup::_edit_in_scope(text, *after, {name, local})) return 0;
 
-  if (const auto before = setup::parse_toml(text)) check_kept(*before, *after, name, local, removal);
+  // Of a file that doesn't parse (the mod can't read it either) only that much is asked: the app
+  // tells afterwards whether the written file connects.
+  const auto before = setup::parse_toml(text);
+  if (!before) return 0;
+  check_kept(*before, *after, name, local, removal);
 
   if (removal) {
     FUZZ_CHECK(!find(*after, {"sync", "targets", name.c_str()}), "the web target is still there");

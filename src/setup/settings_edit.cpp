@@ -2,11 +2,15 @@
 // player's comments, key order, other tables and line ends come out as they went in.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cctype>
+#include <functional>
 
 #include "base/paths.h"
 #include "base/settings.h"
 #include "setup/setup.h"
+#include "setup/toml_json.h"
+#include "util/json.h"
 #include "util/text.h"
 
 namespace quenlow::setup {
@@ -200,6 +204,59 @@ std::string _remove_target(std::string_view text, std::string_view name) {
     if (!dropping) out.push_back(std::move(l));
   }
   return join_lines(out, eol);
+}
+
+namespace {
+
+// Equal as JSON text, where a TOML nan (a JSON NaN) reads the same on both sides.
+bool same_value(const Json& a, const Json& b) { return json::compact(a) == json::compact(b); }
+
+// The members of two objects other than `skip` are the same.
+bool same_except(const Json& a, const Json& b, const std::function<bool(const std::string&)>& skip) {
+  for (auto it = a.begin(); it != a.end(); ++it)
+    if (!skip(it.key()) && (!b.contains(it.key()) || !same_value(b[it.key()], *it))) return false;
+  for (auto it = b.begin(); it != b.end(); ++it)
+    if (!skip(it.key()) && !a.contains(it.key())) return false;
+  return true;
+}
+
+bool is_switch(const std::string& key) {
+  return std::find(SYNC_KEYS.begin(), SYNC_KEYS.end(), key) != SYNC_KEYS.end();
+}
+
+}  // namespace
+
+bool _edit_in_scope(std::string_view before_text, const Json& after, const EditScope& scope) {
+  const auto before = parse_toml(before_text);
+  if (!before) return true;
+  if (!same_except(*before, after, [](const std::string& key) { return key == "sync"; })) return false;
+  const Json none = Json::object();
+  auto table = [&](const Json& doc, const char* key) -> const Json& {
+    auto it = doc.find(key);
+    return it != doc.end() && it->is_object() ? *it : none;
+  };
+  const Json& sync_before = before->contains("sync") ? (*before)["sync"] : none;
+  const Json& sync_after = after.contains("sync") ? after["sync"] : none;
+  // A `sync` that was no table (and so is not the edit's) stays as it was.
+  if (!sync_before.is_object()) return same_value(sync_before, sync_after);
+  if (!sync_after.is_object()) return false;
+  if (!same_except(sync_before, sync_after, [](const std::string& key) { return key == "targets" || is_switch(key); }))
+    return false;
+  for (const auto& [key, value] : sync_after.items())
+    if (is_switch(key) && !same_value(value, sync_before.value(key, Json())) && value != Json(true)) return false;
+  const Json& targets_before = table(sync_before, "targets");
+  const Json& targets_after = table(sync_after, "targets");
+  for (auto it = targets_before.begin(); it != targets_before.end(); ++it) {
+    if (it.key() == scope.target) continue;
+    if (!targets_after.contains(it.key())) {
+      if (!scope.drops_other_targets) return false;
+    } else if (!same_value(targets_after[it.key()], *it)) {
+      return false;
+    }
+  }
+  for (auto it = targets_after.begin(); it != targets_after.end(); ++it)
+    if (it.key() != scope.target && !targets_before.contains(it.key())) return false;
+  return true;
 }
 
 }  // namespace quenlow::setup

@@ -128,7 +128,8 @@ bool connected(const fs::path& game_dir) {
   return false;
 }
 
-Json _write_settings(const fs::path& game_dir, const std::function<std::string(std::string_view)>& edit) {
+Json _write_settings(const fs::path& game_dir, const std::function<std::string(std::string_view)>& edit,
+                     const EditScope& scope) {
   if (!is_game_dir(game_dir)) return refused("That folder doesn't contain prime.exe (the game).");
   const fs::path file = game_dir / MOD_SETTINGS;
   std::error_code ec;
@@ -165,8 +166,12 @@ Json _write_settings(const fs::path& game_dir, const std::function<std::string(s
   }
   const std::string after = edit(before);
   std::string parse_error;
-  if (!parse_toml(after, &parse_error))
+  const auto parsed = parse_toml(after, &parse_error);
+  if (!parsed)
     return refused(fmt::format("Couldn't update the settings safely ({}). Use the manual option instead.", parse_error));
+  if (!_edit_in_scope(before, *parsed, scope))
+    return refused("Couldn't update the settings safely (the change would also touch other settings in the file). "
+                   "Use the manual option instead.");
   try {
     // Through a temporary file and one rename: a failed write leaves the old file whole.
     files::write_atomic(file, after, file.parent_path() / files::from_utf8(std::string(MOD_SETTINGS) + ".tmp"));
@@ -180,7 +185,8 @@ Json _write_settings(const fs::path& game_dir, const std::function<std::string(s
 }
 
 Json connect(const fs::path& game_dir) {
-  Json written = _write_settings(game_dir, [](std::string_view text) { return _edit_settings(text); });
+  Json written = _write_settings(game_dir, [](std::string_view text) { return _edit_settings(text); },
+                                 {TARGET_NAME, /*drops_other_targets=*/true});
   if (!written.value("ok", false)) return written;
   return Json{{"ok", connected(game_dir)}};
 }
@@ -189,16 +195,16 @@ Json connect_web(const fs::path& game_dir, const std::string& url, const std::st
   if (!url.starts_with("https://") || !token.starts_with(WEB_TOKEN_PREFIX) ||
       url.find('\'') != std::string::npos || token.find('\'') != std::string::npos)
     return refused("The website sent an unexpected sync link.");
-  Json written = _write_settings(game_dir, [&](std::string_view text) {
-    return _edit_settings(text, WEB_TARGET, url, token);
-  });
+  Json written = _write_settings(
+      game_dir, [&](std::string_view text) { return _edit_settings(text, WEB_TARGET, url, token); }, {WEB_TARGET});
   if (!written.value("ok", false)) return written;
   return Json{{"ok", web_connected(game_dir) == url}};
 }
 
 Json disconnect_web(const fs::path& game_dir) {
   if (!web_connected(game_dir)) return Json{{"ok", true}};
-  Json written = _write_settings(game_dir, [](std::string_view text) { return _remove_target(text, WEB_TARGET); });
+  Json written = _write_settings(
+      game_dir, [](std::string_view text) { return _remove_target(text, WEB_TARGET); }, {WEB_TARGET});
   if (!written.value("ok", false)) return written;
   return Json{{"ok", !web_connected(game_dir)}};
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -99,9 +100,24 @@ std::string _edit_settings(std::string_view text, std::string_view name = TARGET
 // The text without the lines of the table [sync.targets.<name>].
 std::string _remove_target(std::string_view text, std::string_view name);
 
+// What an edit of the mod's settings may change: the sync switches, the target table `target`, and
+// (connecting locally) other targets removed whole.
+struct EditScope {
+  std::string_view target;
+  bool drops_other_targets = false;
+};
+
+// Whether an edited text that parses changes nothing outside the edit's scope. The edit works line
+// by line, so a line that only looks like a table header or a switch (inside a multi-line text)
+// could change another setting; such a result is refused. A `before` that doesn't parse has nothing
+// to compare with.
+bool _edit_in_scope(std::string_view before, const Json& after, const EditScope& scope);
+
 // Applies `edit` to the game folder's mod settings after a backup; `ok` true once written, else
-// `ok` false with `error`, and the file unchanged.
-Json _write_settings(const fs::path& game_dir, const std::function<std::string(std::string_view)>& edit);
+// `ok` false with `error`, and the file unchanged. A result that doesn't parse as TOML or changes
+// settings outside `scope` is not written.
+Json _write_settings(const fs::path& game_dir, const std::function<std::string(std::string_view)>& edit,
+                     const EditScope& scope);
 
 // Points the mod at this receiver. `ok` is whether the written file passes `connected`.
 Json connect(const fs::path& game_dir);

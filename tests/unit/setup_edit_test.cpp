@@ -97,6 +97,27 @@ TEST_F(EditSettings, EditingTwiceLeavesOneBlock) {
   EXPECT_EQ(_edit_settings(once), once);
 }
 
+// The TOML library's own assertion used to end the process on these (a table header whose name
+// starts with a brace) in builds with assertions on; they are parse errors like any other.
+TEST(ParseToml, HeadersTheParserCantStartAreErrorsNotAborts) {
+  for (const char* text : {"[}general]\na = 1\n", "[sync]\nmissions = false\n[}]\n", "[[}x]]\n", "a = 1\n[ }b]\n"}) {
+    std::string error;
+    EXPECT_FALSE(parse_toml(text, &error)) << text;
+    EXPECT_NE(error.find("line"), std::string::npos) << error;
+  }
+}
+
+// The TOML library's whitespace test used to reach undefined behaviour on letters beyond ASCII that
+// its table doesn't list ("é"): in a sound file after a line-ending backslash, and in a broken key.
+TEST(ParseToml, LettersBeyondAsciiWhereWhitespaceMayBe) {
+  std::string error;
+  const auto doc = parse_toml("a = \"\"\"x\\\n   \xc3\xa9\"\"\"\nb = \"\xc3\xa9\" # \xc3\xa9\n", &error);
+  ASSERT_TRUE(doc) << error;
+  EXPECT_EQ(*doc, Json({{"a", "x\xc3\xa9"}, {"b", "\xc3\xa9"}}));
+  for (const char* broken : {"missi\xc3\xa9ns = false\n", "[sync]\nx = 1\xc3\xa9\n", "\xd0\x96 = 1\n"})
+    EXPECT_FALSE(parse_toml(broken)) << broken;
+}
+
 TEST_F(EditSettings, RemovingATargetKeepsEveryOtherLine) {
   const std::string text =
       "# top\r\n[sync]\r\nmissions = true\r\n[sync.targets.vantry_web]\r\nurl = 'https://a'\r\n\r\n"

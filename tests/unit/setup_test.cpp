@@ -8,6 +8,7 @@
 #include "base/settings.h"
 #include "lib/fake_game.h"
 #include "setup/setup.h"
+#include "setup/toml_json.h"
 #include "support/test_support.h"
 #include "util/files.h"
 
@@ -133,6 +134,37 @@ TEST_F(Setup, RefusedWritesLeaveTheFileByteForByte) {
   const Json outside = connect(tmp_.path());
   EXPECT_EQ(outside, Json({{"ok", false}, {"error", "That folder doesn't contain prime.exe (the game)."}}));
   EXPECT_EQ(connect(fs::path())["ok"], false);
+}
+
+// The edit goes line by line: a line that only looks like the sync header or a switch, inside a
+// multi-line text, used to be edited too, and the result still parsed with another setting changed.
+TEST_F(Setup, AnEditThatWouldChangeOtherSettingsIsRefused) {
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"a text outside the sync table holding a header line",
+       "a = '''\n[sync]\nmissions = false\n'''\n[sync]\nlogging = false\n"},
+      {"a text in the sync table holding a switch line", "[sync]\nnote = \"\"\"\nmissions = false\n\"\"\"\n"},
+  };
+  for (const auto& [what, text] : cases) {
+    for (const auto& b : backups()) fs::remove(b);
+    write_settings(text);
+    ASSERT_TRUE(parse_toml(text)) << what;
+    const Json answer = connect(game_);
+    EXPECT_EQ(answer["ok"], false) << what;
+    EXPECT_TRUE(answer.value("error", "").starts_with("Couldn't update the settings safely (the change would also "
+                                                      "touch other settings"))
+        << what << ": " << answer.dump();
+    EXPECT_EQ(read_text(settings_file()), text) << what;
+    EXPECT_TRUE(stored_game_dir().is_null()) << what;
+  }
+  // What the edit owns may change: the switches, its target, older local targets dropped whole.
+  const Json before = *parse_toml(CONNECTED);
+  EXPECT_TRUE(_edit_in_scope(CONNECTED, *parse_toml(_edit_settings(CONNECTED)), {TARGET_NAME, true}));
+  Json other_target = before;
+  other_target["sync"]["targets"]["someone"] = Json{{"url", "x"}};
+  EXPECT_FALSE(_edit_in_scope(CONNECTED, other_target, {TARGET_NAME, true}));
+  Json switch_off = before;
+  switch_off["sync"]["missions"] = false;
+  EXPECT_FALSE(_edit_in_scope(CONNECTED, switch_off, {TARGET_NAME, true}));
 }
 
 #ifndef _WIN32
