@@ -1,7 +1,8 @@
 // The backup's file handling: a data folder of fuzzed file names and contents (with subfolders and
 // links among them) exported as a ZIP archive. Checks: the archive reopens with libzip and holds
-// exactly the regular .json and .jsonl files directly in the folder, each under its name with its
-// bytes, in name order; nothing else (no subfolder's file, no link, no other name).
+// exactly the regular .json and .jsonl files directly in the folder whose names an archive can hold,
+// each under its name with its bytes, in name order; nothing else (no subfolder's file, no link, no
+// other name).
 //
 // Input: parts separated by a NUL byte; each part is a kind byte, a name up to the first line end,
 // then the content. Names lose their "/" (there is no folder in a name) and empty, "." and ".."
@@ -13,6 +14,7 @@
 
 #include "base/backup.h"
 #include "fuzz/fuzz_support.h"
+#include "util/json.h"
 #include "util/zip.h"
 
 using namespace quenlow;
@@ -20,11 +22,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Names the backup takes: .json or .jsonl, and text an archive entry can be named by (UTF-8 as the
+// JSON writer checks it, no control characters, C1 included).
 bool backed_up_name(const std::string& name) {
   auto ends = [&](std::string_view end) {
     return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
   };
-  return ends(".json") || ends(".jsonl");
+  if (!ends(".json") && !ends(".jsonl")) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c < 0x20 || c == 0x7F) return false;
+    if (c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) < 0xA0) return false;
+  }
+  try {
+    (void)Json(name).dump();
+  } catch (const Json::type_error&) {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ std::vector<std::string> backup_names(const fs::path& data_dir) {
     // symlink_status: a link is not followed out of the data folder.
     if (!fs::is_regular_file(it->symlink_status(type_ec)) || type_ec) continue;
     const std::string name = files::utf8(it->path().filename());
-    if (ends_with(name, ".json") || ends_with(name, ".jsonl")) names.push_back(name);
+    if ((ends_with(name, ".json") || ends_with(name, ".jsonl")) && zip::storable_name(name)) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;

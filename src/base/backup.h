@@ -8,8 +8,10 @@
 namespace quenlow::backup {
 
 // The names of the files the backup takes from `data_dir`, sorted by name: every regular file
-// directly inside it (no subfolders, no links) whose name ends in ".json" or ".jsonl". Secrets such
-// as token.txt and hud_token.txt never match. Empty when the folder can't be listed.
+// directly inside it (no subfolders, no links) whose name ends in ".json" or ".jsonl" and can be an
+// archive entry's name (zip::storable_name; the app's own files all can, so one odd name left there
+// doesn't fail the whole backup). Secrets such as token.txt and hud_token.txt never match. Empty
+// when the folder can't be listed.
 std::vector<std::string> backup_names(const std::filesystem::path& data_dir);
 
 // A ZIP archive (deflate) of the named files of `data_dir`, each under its name; a file that can't

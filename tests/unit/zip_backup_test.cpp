@@ -1,6 +1,7 @@
 // ZIP archives written and read back through libzip, and the data backup built from a data folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -90,6 +91,30 @@ TEST_F(Backup, FileThatVanishedIsLeftOut) {
   // Listed, then gone before it is read: the archive holds what could be read.
   const auto entries = zip::read(backup::zip_files(dir(), {"gone.json", "state.json"}));
   EXPECT_EQ(names_of(entries), std::vector<std::string>{"state.json"});
+}
+
+// A name libzip refuses (a control character, bytes that aren't UTF-8) used to fail the whole
+// export; such a file is left out and the rest is backed up.
+TEST(BackupFolder, NamesAnArchiveCantHoldAreLeftOutNotFatal) {
+  const std::vector<std::pair<std::string, bool>> names = {
+      {"plain.json", true},          {"caf\xc3\xa9.json", true},  {"\xf0\x9f\x98\x80.jsonl", true},
+      {"bell\x07.json", false},      {"tab\t.json", false},       {"del\x7f.json", false},
+      {"\xff\xfe.json", false},      {"\xc0\xaf.json", false},    {"\xed\xa0\x80.json", false},
+      {"\xf4\x90\x80\x80.json", false}, {"\xc2\x85.json", false}, {"cut\xc3.json", false},
+  };
+  for (const auto& [name, storable] : names) EXPECT_EQ(zip::storable_name(name), storable) << name;
+#ifndef _WIN32  // names of any bytes exist only here
+  testing::TempDir tmp("quenlow-backup-names");
+  std::vector<std::string> want;
+  for (const auto& [name, storable] : names) {
+    testing::write_text(tmp.path() / name, name);
+    if (storable) want.push_back(name);
+  }
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(backup::backup_names(tmp.path()), want);
+  const auto entries = zip::read(backup::export_zip(tmp.path()));
+  EXPECT_EQ(names_of(entries), want);
+#endif
 }
 
 TEST(BackupFolder, MissingOrEmptyFolder) {
