@@ -19,10 +19,20 @@ namespace quenlow::fuzz {
 
 namespace fs = std::filesystem;
 
+}  // namespace quenlow::fuzz
+
+// Present in sanitizer builds: prints a summary line where the sanitizers report (libFuzzer keeps
+// that open when it closes a noisy target's stderr).
+extern "C" void __sanitizer_report_error_summary(const char* summary) __attribute__((weak));
+
+namespace quenlow::fuzz {
+
 // Stops the run with a message: a broken invariant is a finding like a crash.
 [[noreturn]] inline void fail(std::string_view what) {
-  std::fprintf(stderr, "\nFUZZ CHECK FAILED: %.*s\n", static_cast<int>(what.size()), what.data());
+  const std::string line = fmt::format("FUZZ CHECK FAILED: {}", what);
+  std::fprintf(stderr, "\n%s\n", line.c_str());
   std::fflush(stderr);
+  if (__sanitizer_report_error_summary) __sanitizer_report_error_summary(line.c_str());
   std::abort();
 }
 

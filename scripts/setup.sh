@@ -70,3 +70,20 @@ SRC
   fi
   scripts/windows-deps.sh
 fi
+
+# --- Fuzzing (only with FUZZ=1, which `make fuzz` sets) --------------------------------------
+# Debian's clang with its libFuzzer and sanitizer runtimes, and llvm's tools (llvm-cov, llvm-profdata).
+if [ "${FUZZ:-0}" = "1" ]; then
+  FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm)
+  fuzz_missing=()
+  for p in "${FUZZ_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || fuzz_missing+=("$p")
+  done
+  if ((${#fuzz_missing[@]})); then
+    echo "setup: installing ${fuzz_missing[*]}"
+    SUDO=""
+    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${fuzz_missing[@]}" >/dev/null
+  fi
+fi
