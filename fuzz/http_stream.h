@@ -2,6 +2,7 @@
 // connection, without a socket: the server's protected per-request step reads from memory.
 #pragma once
 
+#include <fcntl.h>
 #include <httplib.h>
 
 #include <algorithm>
@@ -56,6 +57,9 @@ class StreamServer : public httplib::Server {
   StreamServer() {
     set_payload_max_length(http::MAX_BODY_BYTES);
     set_keep_alive_max_count(http::KEEP_ALIVE_MAX_REQUESTS);
+    // httplib stops writing a body from a content provider once the listening socket is gone (a
+    // server shutting down); this server never listens, so it holds a stand-in descriptor.
+    svr_sock_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   }
 
   // Runs the requests of one connection in order, as a kept-alive connection would, until the bytes

@@ -1,10 +1,12 @@
 // The sync receiver: raw bytes of one connection (one or more requests) through httplib into the
 // receiver's handlers (token check, body, batch shapes, log and merge). Afterwards:
-//   - nothing reached the sync log unless the right token was sent;
+//   - every batch answered as stored is in the sync log, and nothing reached the log unless the
+//     right token was sent;
 //   - every log line is JSON, and state.json parses as a state object;
 //   - state.json holds the same records as a rebuild from the sync log.
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "fuzz/fuzz_support.h"
@@ -53,9 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   receiver::reset_memory();
 
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  srv.serve(bytes);
+  const std::string replies = srv.serve(bytes);
+  if (std::getenv("FUZZ_SHOW_REPLIES")) std::fprintf(stderr, "%s\n----\n", replies.substr(0, 600).c_str());
+  size_t accepted = 0;
+  for (size_t at = replies.find("{\"ok\":true}"); at != std::string::npos; at = replies.find("{\"ok\":true}", at + 1))
+    ++accepted;
 
   const auto log = fuzz::read_file(p.SYNC_LOG);
+  const size_t logged = log ? static_cast<size_t>(std::count(log->begin(), log->end(), '\n')) : 0;
+  FUZZ_CHECK(accepted == logged, "{} batches answered as stored, {} in the sync log", accepted, logged);
   if (log && !log->empty())
     FUZZ_CHECK(bytes.find(kToken) != std::string_view::npos, "a batch was logged without the token");
   if (log) {
