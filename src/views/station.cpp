@@ -47,7 +47,8 @@ std::unordered_map<int64_t, int64_t> running_upgrades(const Json& state, int64_t
   std::unordered_map<int64_t, int64_t> left;
   const Json& jobs = field(field(state, "records"), "job");
   if (!jobs.is_object()) return left;
-  for (const auto& [key, job] : jobs.items()) {
+  for (const auto& item : jobs.items()) {
+    const Json& job = item.value();  // a plain reference: lambdas below capture it
     if (!job.is_object() || as_int(field(job, "job_type")) != 1) continue;
     const auto building = as_int(job.contains("bid") ? job["bid"] : field(job, "rid"));
     if (!building) continue;
