@@ -149,6 +149,33 @@ Outcome fast_parse(std::string_view text, Json& out) {
   return Outcome::parsed;
 }
 
+// Whether the text's arrays and objects nest deeper than kMaxDepth (brackets inside strings don't
+// count). For text the fast reader refused before reaching the depth limit (a number too large for
+// it, say), which the library's reader, with no limit of its own, then reads.
+bool too_deep(std::string_view text) {
+  size_t depth = 0;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    const char c = *p++;
+    if (c == '"') {
+      while (p < end) {
+        const char d = *p++;
+        if (d == '\\') {
+          ++p;
+        } else if (d == '"') {
+          break;
+        }
+      }
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxDepth) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
 [[noreturn]] void refuse_depth() {
   throw Json::parse_error::create(101, 0, "syntax error: nested more than 512 levels deep", nullptr);
 }
@@ -162,6 +189,7 @@ Json parse(std::string_view text) {
     case Outcome::too_deep: refuse_depth();
     case Outcome::other: break;
   }
+  if (too_deep(text)) refuse_depth();
   return Json::parse(text.begin(), text.end());
 }
 
@@ -172,6 +200,7 @@ Json try_parse(std::string_view text) {
     case Outcome::too_deep: return Json(Json::value_t::discarded);
     case Outcome::other: break;
   }
+  if (too_deep(text)) return Json(Json::value_t::discarded);
   return Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
 }
 

@@ -158,4 +158,31 @@ TEST(JsonRead, ModSimulatorBatchesReadAsTheLibraryReadsThem) {
 }
 
 }  // namespace
+// Text the fast reader refuses before it reaches its depth limit (here a number too large for it)
+// goes to the library's reader, which has no limit: deep nesting behind such a number used to be
+// read, and writing it back out (the sync log line, a reply) overflowed the stack.
+TEST(JsonRead, DeepNestingBehindTextTheFastReaderRefusesIsRefusedToo) {
+  const auto nested = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  struct Case {
+    std::string text;
+    bool good;
+  };
+  const std::vector<Case> cases = {
+      {"[1e400, " + nested(511) + "]", true},
+      {"[1e400, " + nested(512) + "]", false},
+      {"[1e400, " + nested(200000) + "]", false},
+      {"{\"a\": 1e400, \"b\": " + std::string(100000, '{') + "}", false},
+      {"[1e400, \"" + std::string(5000, '[') + "\"]", true},        // brackets in a text don't count
+      {"[1e400, \"\\\"" + std::string(5000, '{') + "\"]", true},  // nor after an escaped quote
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(!json::try_parse(c.text).is_discarded(), c.good) << c.text.substr(0, 40);
+    if (c.good) {
+      EXPECT_NO_THROW(json::compact(json::parse(c.text)));
+    } else {
+      EXPECT_THROW(json::parse(c.text), Json::parse_error) << c.text.substr(0, 40);
+    }
+  }
+}
+
 }  // namespace quenlow
