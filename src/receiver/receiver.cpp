@@ -70,7 +70,7 @@ void reply_and_close(httplib::Response& res, int status, const Json& body) {
   auto text = std::make_shared<std::string>(json::compact(body));
   res.set_content_provider(text->size(), "application/json",
                            [text](size_t offset, size_t length, httplib::DataSink& sink) {
-                             sink.write(text->data() + offset, length);
+                             http::write_slice(sink, *text, offset, length);
                              return false;  // ends the connection once the reply is out
                            });
 }

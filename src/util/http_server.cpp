@@ -1,5 +1,6 @@
 #include "util/http_server.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <chrono>
@@ -167,7 +168,7 @@ void send(const httplib::Request& req, httplib::Response& res, std::shared_ptr<c
   // whenever the client offers an encoding, and leaves a sized provider's bytes alone.
   res.set_content_provider(bytes.size(), content_type,
                            [body = std::move(body), &bytes](size_t offset, size_t length, httplib::DataSink& sink) {
-                             return sink.write(bytes.data() + offset, length);
+                             return write_slice(sink, bytes, offset, length);
                            });
 }
 
@@ -181,8 +182,14 @@ void reply_json(httplib::Response& res, int status, const Json& body) {
   // Through a sized provider so httplib's compressor leaves it alone (see send).
   res.set_content_provider(text->size(), "application/json",
                            [text](size_t offset, size_t length, httplib::DataSink& sink) {
-                             return sink.write(text->data() + offset, length);
+                             return write_slice(sink, *text, offset, length);
                            });
+}
+
+bool write_slice(httplib::DataSink& sink, std::string_view bytes, size_t offset, size_t length) {
+  if (offset >= bytes.size()) return false;
+  const size_t n = std::min(length, bytes.size() - offset);
+  return sink.write(bytes.data() + offset, n) && n == length;
 }
 
 }  // namespace quenlow::http

@@ -100,4 +100,10 @@ void send(const httplib::Request& req, httplib::Response& res, std::string body,
 // the small replies of the receiver).
 void reply_json(httplib::Response& res, int status, const Json& body);
 
+// The content provider's step for a body held in memory: writes bytes [offset, offset + length) of
+// `bytes`, as far as they exist. httplib (0.11) takes a Range header's end as sent, past the end of
+// the body too; nothing beyond the body is ever read: the write stops there and gives false, which
+// ends the connection with the reply cut short.
+bool write_slice(httplib::DataSink& sink, std::string_view bytes, size_t offset, size_t length);
+
 }  // namespace quenlow::http

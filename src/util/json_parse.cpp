@@ -10,6 +10,10 @@
 #include <rapidjson/reader.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -39,6 +43,27 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
   bool Int64(int64_t i) { return value(Json(i)); }
   bool Uint64(uint64_t u) { return value(Json(u)); }
   bool Double(double d) { return value(Json(d)); }
+  // Numbers come as their text and are converted here as the library converts them: RapidJSON 1.1's
+  // own conversion of a long number can overflow while rounding (184467440737095516159 read as
+  // -2.0e264). Whole numbers in 64 bits as such (signed with a minus sign, else unsigned); every
+  // other number through strtod, as the library does.
+  bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+    const char* const end = s + n;
+    if (std::find_if(s, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end) {
+      if (*s == '-') {
+        int64_t v = 0;
+        if (const auto r = std::from_chars(s, end, v); r.ec == std::errc() && r.ptr == end) return value(Json(v));
+      } else {
+        uint64_t v = 0;
+        if (const auto r = std::from_chars(s, end, v); r.ec == std::errc() && r.ptr == end) return value(Json(v));
+      }
+    }
+    const std::string text(s, n);  // strtod reads up to a NUL
+    const double d = std::strtod(text.c_str(), nullptr);
+    // Too large for a double: the library refuses the text, with its own message.
+    if (!std::isfinite(d)) return false;
+    return value(Json(d));
+  }
   bool String(const char* s, rapidjson::SizeType n, bool) {
     if (has_surrogate(s, n)) return false;
     return value(Json(std::string(s, n)));
@@ -142,7 +167,7 @@ Outcome fast_parse(std::string_view text, Json& out) {
   Builder builder;
   rapidjson::Reader reader;
   constexpr unsigned kFlags =
-      rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
+      rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
   const rapidjson::ParseResult result = reader.Parse<kFlags>(stream, builder);
   if (result.IsError()) return builder.too_deep() ? Outcome::too_deep : Outcome::other;
   out = builder.take();
@@ -150,8 +175,8 @@ Outcome fast_parse(std::string_view text, Json& out) {
 }
 
 // Whether the text's arrays and objects nest deeper than kMaxDepth (brackets inside strings don't
-// count). For text the fast reader refused before reaching the depth limit (a number too large for
-// it, say), which the library's reader, with no limit of its own, then reads.
+// count). For text the fast reader refused before it reached the depth limit: the library's reader,
+// which has no limit of its own, reads that text next.
 bool too_deep(std::string_view text) {
   size_t depth = 0;
   const char* p = text.data();

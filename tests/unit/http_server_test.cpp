@@ -133,6 +133,38 @@ TEST(HttpServer, LargeRepliesCompressedOnceAtFastSettingsSmallOnesNever) {
   EXPECT_EQ(&small->bytes(Encoding::identity), &small->text());
 }
 
+// httplib takes a Range header's end as sent, past the end of the body too, and asked the reply's
+// provider for bytes that don't exist: the provider read past the body (heap memory went out in the
+// reply). A range within the body is served; one past it ends the connection with the reply cut
+// short, and nothing beyond the body is read.
+TEST(HttpServer, RangePastTheBodyNeverReadsBeyondIt) {
+  const auto small = std::make_shared<const http::Body>(R"({"version":"1.3.0"})");
+  WrapperServer server({{"/small", small}});
+  struct Case {
+    const char* path;
+    const char* range;
+    bool served;
+    std::string body;  // when served
+  } cases[] = {
+      {"/small", "bytes=2-8", true, "version"},
+      {"/small", "bytes=0-48", false, ""},
+      {"/small", "bytes=19-19", false, ""},
+      {"/missing", "bytes=0-4000", false, ""},  // a JSON reply of the server's own
+      {"/missing", "bytes=2-6", true, "error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + c.range);
+    httplib::Client client("127.0.0.1", server.port());
+    auto res = client.Get(c.path, {{"Range", c.range}});
+    if (c.served) {
+      ASSERT_TRUE(res);
+      EXPECT_EQ(res->body, c.body);
+    } else {
+      EXPECT_FALSE(res && res->body.size() > small->text().size());
+    }
+  }
+}
+
 TEST(HttpServer, KeptAliveSmallRepliesGoOutAtOnce) {
   WrapperServer server({{"/small", std::make_shared<const http::Body>(R"({"ok":true})")}});
   // Nagle's algorithm held each reply's body back for the client's delayed ACK: 40 ms a request

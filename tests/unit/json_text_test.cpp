@@ -158,30 +158,31 @@ TEST(JsonRead, ModSimulatorBatchesReadAsTheLibraryReadsThem) {
 }
 
 }  // namespace
-// Text the fast reader refuses before it reaches its depth limit (here a number too large for it)
-// goes to the library's reader, which has no limit: deep nesting behind such a number used to be
-// read, and writing it back out (the sync log line, a reply) overflowed the stack.
+// RapidJSON 1.1's own number conversion overflows while rounding some long numbers: these read as
+// large negative values (-2.0e264 for the first) before numbers were converted as the library does.
+TEST(JsonRead, LongNumbersReadAsTheLibraryReadsThem) {
+  for (const char* text : {"184467440737095516159", "[18446744073709551615.9]", "{\"a\": 0.184467440737095516159}",
+                           "18446744073709551615", "18446744073709551616", "-9223372036854775808",
+                           "-9223372036854775809", "-0", "1e-400", "0.1", "123456789012345678901234567890"}) {
+    SCOPED_TRACE(text);
+    expect_identical(json::parse(text), Json::parse(text));
+    expect_identical(json::try_parse(text), Json::parse(text));
+  }
+  // Too large for a double: refused, as the library refuses it.
+  for (const char* text : {"1e400", "[-1e400]"}) {
+    EXPECT_TRUE(json::try_parse(text).is_discarded()) << text;
+    EXPECT_THROW(json::parse(text), Json::exception) << text;
+  }
+}
+
+// Text the fast reader refuses before it reaches its depth limit goes to the library's reader,
+// which has no limit of its own: deep nesting there is refused too, not read.
 TEST(JsonRead, DeepNestingBehindTextTheFastReaderRefusesIsRefusedToo) {
   const auto nested = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
-  struct Case {
-    std::string text;
-    bool good;
-  };
-  const std::vector<Case> cases = {
-      {"[1e400, " + nested(511) + "]", true},
-      {"[1e400, " + nested(512) + "]", false},
-      {"[1e400, " + nested(200000) + "]", false},
-      {"{\"a\": 1e400, \"b\": " + std::string(100000, '{') + "}", false},
-      {"[1e400, \"" + std::string(5000, '[') + "\"]", true},        // brackets in a text don't count
-      {"[1e400, \"\\\"" + std::string(5000, '{') + "\"]", true},  // nor after an escaped quote
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(!json::try_parse(c.text).is_discarded(), c.good) << c.text.substr(0, 40);
-    if (c.good) {
-      EXPECT_NO_THROW(json::compact(json::parse(c.text)));
-    } else {
-      EXPECT_THROW(json::parse(c.text), Json::parse_error) << c.text.substr(0, 40);
-    }
+  for (const std::string& text : {"[1e400, " + nested(200000) + "]", "{\"a\": 1e400, \"b\": " + std::string(100000, '{') + "}",
+                                  "[\"\\udc00\", " + nested(100000) + "]"}) {
+    EXPECT_TRUE(json::try_parse(text).is_discarded()) << text.substr(0, 40);
+    EXPECT_THROW(json::parse(text), Json::exception) << text.substr(0, 40);
   }
 }
 
