@@ -100,11 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const std::exception& e) {
     fuzz::fail(fmt::format("the archive doesn't reopen: {}", e.what()));
   }
-  FUZZ_CHECK(entries.size() == expected.size(), "the archive holds {} files, the folder {} to back up", entries.size(),
-             expected.size());
+  FUZZ_CHECK(entries.size() == expected.size(), "the archive holds {} files, the folder {} to back up",
+             entries.size(), expected.size());
   size_t i = 0;
   for (const auto& [name, bytes] : expected) {
-    FUZZ_CHECK(entries[i].name == name, "entry {} is named \"{}\", expected \"{}\"", i, entries[i].name, name);
+    FUZZ_CHECK(entries[i].name == name, "entry {} is named \"{}\", expected \"{}\"", i, entries[i].name,
+               name);
     FUZZ_CHECK(entries[i].data == bytes, "entry {} holds other bytes", name);
     ++i;
   }

@@ -21,7 +21,8 @@ namespace {
 // detail file.
 const std::array<std::pair<const char*, const char*>, 17> kFiles = {{
     {"version.txt", "7.1\n"},
-    {"translations/mission_titles.json", R"([{"id": 10, "text": "First Light"}, {"id": "11", "text": "Second"}])"},
+    {"translations/mission_titles.json",
+     R"([{"id": 10, "text": "First Light"}, {"id": "11", "text": "Second"}])"},
     {"translations/systems.json", R"([{"id": 100, "key": "title", "text": "Vessa"}])"},
     {"translations/starbase_modules.json",
      R"([{"id": 5, "key": "starbase_module_name", "text": "Operations"},
@@ -30,7 +31,8 @@ const std::array<std::pair<const char*, const char*>, 17> kFiles = {{
     {"translations/officer_names.json", R"([{"id": 800, "key": "officer_name", "text": "Kade"}])"},
     {"translations/ships.json", R"([{"id": 900, "key": "ship_name", "text": "Needle"}])"},
     {"translations/research.json", R"([{"id": 600, "key": "research_project_name", "text": "Optics"}])"},
-    {"summary/system.json", R"([{"id": 100, "level": 3, "coords_x": 1.5, "coords_y": -2, "is_deep_space": false}])"},
+    {"summary/system.json",
+     R"([{"id": 100, "level": 3, "coords_x": 1.5, "coords_y": -2, "is_deep_space": false}])"},
     {"summary/building.json", R"([{"id": 0}, {"id": 5, "section": 1}])"},
     {"summary/officer.json", R"([{"id": 2000, "loca_id": 800}])"},
     {"summary/ship.json", R"([{"id": 3000, "loca_id": 900}])"},
@@ -61,8 +63,8 @@ const fs::path& catalog_dir() {
 
 // The kept members of a detail as the full parser reads them.
 Json kept_members(const Json& full) {
-  static const std::array<const char*, 6> detail_keys = {"id", "chain", "first_task_id", "warp", "warp_for_completion",
-                                                         "tasks"};
+  static const std::array<const char*, 6> detail_keys = {
+      "id", "chain", "first_task_id", "warp", "warp_for_completion", "tasks"};
   static const std::array<const char*, 5> task_keys = {"id", "type", "next_steps", "attributes", "rewards"};
   Json out = Json::object();
   for (auto it = full.begin(); it != full.end(); ++it) {
@@ -99,7 +101,8 @@ void check_detail_reader(std::string_view text) {
   try {
     read = data::parse_mission_detail(text);
   } catch (const std::exception& e) {
-    FUZZ_CHECK(full.is_discarded() || !full.is_object(), "the detail reader refused a JSON object: {}", e.what());
+    FUZZ_CHECK(full.is_discarded() || !full.is_object(), "the detail reader refused a JSON object: {}",
+               e.what());
     return;
   }
   FUZZ_CHECK(read.is_object(), "the detail reader gave a non-object");
@@ -113,7 +116,8 @@ void name_everything(const data::Catalog& cat) {
     const auto id = data::as_int(m["id"]);
     FUZZ_CHECK(id.has_value(), "a mission without a whole-number id was kept");
     (void)data::mission_name(cat, *id);
-    for (int64_t c : cat.children_of(*id)) FUZZ_CHECK(cat.parents_of(c).count(*id) == 1, "children and parents disagree");
+    for (int64_t c : cat.children_of(*id))
+      FUZZ_CHECK(cat.parents_of(c).count(*id) == 1, "children and parents disagree");
     if (const Json* d = cat.detail(*id)) (void)json::compact(*d);
   }
   for (const auto& s : cat.systems) {
@@ -143,7 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const data::CatalogPtr cat = data::build_catalog(dir, 1);
     name_everything(*cat);
   } catch (const std::exception& e) {
-    const Json parsed = json::try_parse(detail && text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text);
+    const Json parsed =
+        json::try_parse(detail && text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text);
     FUZZ_CHECK(!version, "a version text failed the build: {}", e.what());
     FUZZ_CHECK(parsed.is_discarded() || !(detail ? parsed.is_object() : parsed.is_array()),
                "a sound {} failed the build: {}", rel, e.what());

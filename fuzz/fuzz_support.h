@@ -36,10 +36,11 @@ namespace quenlow::fuzz {
   std::abort();
 }
 
-#define FUZZ_CHECK(cond, ...)                                                                     \
-  do {                                                                                            \
-    if (!(cond)) ::quenlow::fuzz::fail(fmt::format("{}:{}: {}: {}", __FILE__, __LINE__, #cond,  \
-                                                   fmt::format(__VA_ARGS__)));                    \
+#define FUZZ_CHECK(cond, ...)                                                                 \
+  do {                                                                                        \
+    if (!(cond))                                                                              \
+      ::quenlow::fuzz::fail(                                                                  \
+          fmt::format("{}:{}: {}: {}", __FILE__, __LINE__, #cond, fmt::format(__VA_ARGS__))); \
   } while (0)
 
 // One scratch folder per process (made once, removed at exit): inputs reuse it rather than making
@@ -64,7 +65,7 @@ inline const fs::path& scratch() {
 // Points the process's paths at <scratch>/data, with the source tree's app folder (the dashboard's
 // pages and shipped data files). Called once, before any other use of the paths.
 inline const paths::Paths& use_scratch_paths() {
-  static const paths::Paths& p = [] () -> const paths::Paths& {
+  static const paths::Paths& p = []() -> const paths::Paths& {
     const fs::path data = scratch() / "data";
     fs::create_directories(data);
     setenv("HOLLIN_DATA", data.c_str(), 1);

@@ -50,8 +50,8 @@ class MemoryStream : public httplib::Stream {
 };
 
 // A server whose connection step can be called on a memory stream. Mirrors the limits of
-// http::make_server that matter to reading requests (body size, requests per connection); the socket and thread
-// settings have no part here.
+// http::make_server that matter to reading requests (body size, requests per connection); the socket and
+// thread settings have no part here.
 class StreamServer : public httplib::Server {
  public:
   StreamServer() {

@@ -41,8 +41,10 @@ Json state_on_disk(const paths::Paths& p, std::string_view when) {
   if (!text) return receiver::empty_state();
   Json state = json::try_parse(*text);
   FUZZ_CHECK(!state.is_discarded() && state.is_object(), "state.json is not a JSON object {}", when);
-  FUZZ_CHECK(state.contains("records") && state["records"].is_object(), "state.json has no records object {}", when);
-  FUZZ_CHECK(state.contains("other") && state["other"].is_object(), "state.json has no other object {}", when);
+  FUZZ_CHECK(state.contains("records") && state["records"].is_object(), "state.json has no records object {}",
+             when);
+  FUZZ_CHECK(state.contains("other") && state["other"].is_object(), "state.json has no other object {}",
+             when);
   return state;
 }
 
@@ -58,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string replies = srv.serve(bytes);
   if (std::getenv("FUZZ_SHOW_REPLIES")) std::fprintf(stderr, "%s\n----\n", replies.substr(0, 600).c_str());
   size_t accepted = 0;
-  for (size_t at = replies.find("{\"ok\":true}"); at != std::string::npos; at = replies.find("{\"ok\":true}", at + 1))
+  for (size_t at = replies.find("{\"ok\":true}"); at != std::string::npos;
+       at = replies.find("{\"ok\":true}", at + 1))
     ++accepted;
 
   const auto log = fuzz::read_file(p.SYNC_LOG);
@@ -90,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // updated_at is left out: a batch that changes nothing keeps the old time in the live state, while
   // the rebuild takes every batch's time.
   for (const char* part : {"records", "other"})
-    FUZZ_CHECK(receiver::same_json(served[part], rebuilt[part]), "state.json's {} differ from a rebuild: {} vs {}",
-               part, json::compact(served[part]).substr(0, 300), json::compact(rebuilt[part]).substr(0, 300));
+    FUZZ_CHECK(receiver::same_json(served[part], rebuilt[part]),
+               "state.json's {} differ from a rebuild: {} vs {}", part,
+               json::compact(served[part]).substr(0, 300), json::compact(rebuilt[part]).substr(0, 300));
   return 0;
 }

@@ -22,11 +22,13 @@ void check_settings(const paths::Paths& p, std::string_view text) {
   const Json file = json::try_parse(text);
   const Json loaded = settings::load();
   FUZZ_CHECK(loaded.is_object(), "settings::load gave a non-object");
-  if (!file.is_discarded() && file.is_object()) FUZZ_CHECK(loaded == file, "settings::load changed the object");
+  if (!file.is_discarded() && file.is_object())
+    FUZZ_CHECK(loaded == file, "settings::load changed the object");
 
   const Json prefs = prefs::get();
   const Json& defaults = prefs::DEFAULTS();
-  FUZZ_CHECK(prefs.size() == defaults.size(), "preferences have {} keys, the defaults {}", prefs.size(), defaults.size());
+  FUZZ_CHECK(prefs.size() == defaults.size(), "preferences have {} keys, the defaults {}", prefs.size(),
+             defaults.size());
   for (auto it = defaults.begin(); it != defaults.end(); ++it)
     FUZZ_CHECK(prefs.contains(it.key()), "preference {} missing", it.key());
   FUZZ_CHECK(prefs::merged(prefs) == prefs, "cleaning the preferences again changed them: {}",
@@ -39,10 +41,13 @@ void check_settings(const paths::Paths& p, std::string_view text) {
   const Json after = settings::load();
   for (auto it = loaded.begin(); it != loaded.end(); ++it)
     if (!defaults.contains(it.key()))
-      FUZZ_CHECK(after.contains(it.key()) && after[it.key()] == *it, "saving the preferences lost setting {}", it.key());
+      FUZZ_CHECK(after.contains(it.key()) && after[it.key()] == *it, "saving the preferences lost setting {}",
+                 it.key());
 }
 
-bool whole(const Json& v) { return v.is_number_integer() || v.is_number_unsigned(); }
+bool whole(const Json& v) {
+  return v.is_number_integer() || v.is_number_unsigned();
+}
 
 void check_user_gates(std::string_view text) {
   fuzz::write_file(data::user_gates_file(), text);
@@ -56,10 +61,11 @@ void check_user_gates(std::string_view text) {
   }
   FUZZ_CHECK(data::parse_user_gates(rows) == rows, "reading the rows again changed them");
   // A read-modify-store that keeps the rows: the file then reads back as the same rows.
-  const Json kept = data::edit_user_gates([](const Json& on_disk, const std::function<void(const Json&)>& store) {
-    store(on_disk);
-    return on_disk;
-  });
+  const Json kept =
+      data::edit_user_gates([](const Json& on_disk, const std::function<void(const Json&)>& store) {
+        store(on_disk);
+        return on_disk;
+      });
   FUZZ_CHECK(kept == rows, "edit_user_gates read other rows than parse_user_gates");
   const auto stored = fuzz::read_file(data::user_gates_file());
   FUZZ_CHECK(stored.has_value(), "user_gates.json is gone after a store");

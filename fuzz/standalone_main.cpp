@@ -30,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
 
 // A UBSan report ends the run with an abort, which the handlers below see (its own exit skips them).
-extern "C" const char* __ubsan_default_options() { return "abort_on_error=1:print_stacktrace=1"; }
+extern "C" const char* __ubsan_default_options() {
+  return "abort_on_error=1:print_stacktrace=1";
+}
 
 namespace {
 
@@ -113,9 +115,21 @@ class Mutator {
   size_t below(size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(rng_); }
 
   void step(std::string& s, const std::vector<std::string>& corpus) {
-    static const char* const kInteresting[] = {"0", "-1", "18446744073709551615", "9223372036854775808",
-                                               "-9223372036854775809", "1e308", "1e999", "0.5", "null",
-                                               "\"\"", "[]", "{}", "\xff", "\xc3\xa9", "\r\n"};
+    static const char* const kInteresting[] = {"0",
+                                               "-1",
+                                               "18446744073709551615",
+                                               "9223372036854775808",
+                                               "-9223372036854775809",
+                                               "1e308",
+                                               "1e999",
+                                               "0.5",
+                                               "null",
+                                               "\"\"",
+                                               "[]",
+                                               "{}",
+                                               "\xff",
+                                               "\xc3\xa9",
+                                               "\r\n"};
     switch (below(9)) {
       case 0:  // flip a bit
         if (!s.empty()) s[below(s.size())] ^= static_cast<char>(1u << below(8));
@@ -190,12 +204,18 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
-    if (a == "--corpus") corpus_dirs.emplace_back(next());
-    else if (a == "--dict") dict_files.emplace_back(next());
-    else if (a == "--seconds") seconds = std::stod(next());
-    else if (a == "--seed") seed = std::stoull(next());
-    else if (a == "--crash-dir") crash_dir = next();
-    else files.emplace_back(a);
+    if (a == "--corpus")
+      corpus_dirs.emplace_back(next());
+    else if (a == "--dict")
+      dict_files.emplace_back(next());
+    else if (a == "--seconds")
+      seconds = std::stod(next());
+    else if (a == "--seed")
+      seed = std::stoull(next());
+    else if (a == "--crash-dir")
+      crash_dir = next();
+    else
+      files.emplace_back(a);
   }
 
   const std::string name = fs::path(argv[0]).filename().string();
@@ -242,7 +262,7 @@ int main(int argc, char** argv) {
       ++mutated;
     }
   }
-  std::fprintf(stderr, "%s: replayed %zu corpus inputs, ran %zu mutated inputs (seed %llu)\n", name.c_str(), replayed,
-              mutated, static_cast<unsigned long long>(seed));
+  std::fprintf(stderr, "%s: replayed %zu corpus inputs, ran %zu mutated inputs (seed %llu)\n", name.c_str(),
+               replayed, mutated, static_cast<unsigned long long>(seed));
   return 0;
 }

@@ -159,9 +159,10 @@ TEST(JsonRead, ModSimulatorBatchesReadAsTheLibraryReadsThem) {
 
 }  // namespace
 // RapidJSON 1.1's own number conversion overflows while rounding some long numbers: these read as
-// large negative values (-2.0e264 for the first) before numbers were converted as the library does.
-TEST(JsonRead, LongNumbersReadAsTheLibraryReadsThem) {
-  for (const char* text : {"184467440737095516159", "[18446744073709551615.9]", "{\"a\": 0.184467440737095516159}",
+// large negative values (-2.0e264 for the first) before numbers were converted as the library does
+// (and a zero with an exponent went through undefined behaviour on the way).
+TEST(JsonRead, NumbersReadAsTheLibraryReadsThem) {
+  for (const char* text : {"184467440737095516159", "0e74", "[-0.0e-5]", "[18446744073709551615.9]", "{\"a\": 0.184467440737095516159}",
                            "18446744073709551615", "18446744073709551616", "-9223372036854775808",
                            "-9223372036854775809", "-0", "1e-400", "0.1", "123456789012345678901234567890"}) {
     SCOPED_TRACE(text);
