@@ -101,7 +101,9 @@ void check_detail_reader(std::string_view text) {
   try {
     read = data::parse_mission_detail(text);
   } catch (const std::exception& e) {
-    FUZZ_CHECK(full.is_discarded() || !full.is_object(), "the detail reader refused a JSON object: {}",
+    // The JSON library takes a NUL byte for the end of the text; the reader refuses what follows.
+    const bool nul = body.find('\0') != std::string_view::npos;
+    FUZZ_CHECK(nul || full.is_discarded() || !full.is_object(), "the detail reader refused a JSON object: {}",
                e.what());
     return;
   }
@@ -150,7 +152,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Json parsed =
         json::try_parse(detail && text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text);
     FUZZ_CHECK(!version, "a version text failed the build: {}", e.what());
-    FUZZ_CHECK(parsed.is_discarded() || !(detail ? parsed.is_object() : parsed.is_array()),
+    // (A detail with a NUL byte after the object is refused; the JSON library stops at the NUL.)
+    const bool nul = detail && text.find('\0') != std::string_view::npos;
+    FUZZ_CHECK(nul || parsed.is_discarded() || !(detail ? parsed.is_object() : parsed.is_array()),
                "a sound {} failed the build: {}", rel, e.what());
     FUZZ_CHECK(std::string_view(e.what()).find(fs::path(rel).filename().string()) != std::string_view::npos,
                "the build error doesn't name {}: {}", rel, e.what());

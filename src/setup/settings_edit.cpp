@@ -57,12 +57,16 @@ std::string join_lines(const std::vector<Line>& lines, const std::string& eol) {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
-// A table header "[name]" (blanks around allowed, no "]" inside): its trimmed name.
+// A table header "[name]" (blanks around allowed, no "]" inside, a comment after it allowed): its
+// trimmed name.
 std::optional<std::string> header_name(const std::string& line) {
   const std::string_view t = text::trim_view(line);
-  if (t.size() < 3 || t.front() != '[' || t.back() != ']') return std::nullopt;
-  const std::string_view inner = t.substr(1, t.size() - 2);
-  if (inner.find(']') != std::string_view::npos) return std::nullopt;
+  if (t.size() < 3 || t.front() != '[') return std::nullopt;
+  const size_t close = t.find(']');
+  if (close == std::string_view::npos) return std::nullopt;
+  const std::string_view after = text::trim_view(t.substr(close + 1));
+  if (!after.empty() && after.front() != '#') return std::nullopt;
+  const std::string_view inner = t.substr(1, close - 1);
   const std::string name = text::trim(inner);
   // "[ ]" has a name of blanks only: still a header, with an empty name.
   return name;

@@ -118,6 +118,17 @@ TEST(ParseToml, LettersBeyondAsciiWhereWhitespaceMayBe) {
     EXPECT_FALSE(parse_toml(broken)) << broken;
 }
 
+// A header with a comment after it ("[sync] # what the mod sends") wasn't taken for a header: the
+// edit added a second [sync] (refused: it doesn't parse), and the web target couldn't be removed.
+TEST_F(EditSettings, HeadersWithACommentAfterThemAreHeaders) {
+  EXPECT_EQ(_edit_settings("[sync] # what the mod sends\nmissions = false\n"),
+            "[sync] # what the mod sends\nmissions = true\n" + switches({"missions"}) + local_block());
+  EXPECT_EQ(_remove_target("[sync]\n[sync.targets.vantry_web]  # web\nurl = 'https://a'\n[x] #k\ny = 1\n", WEB_TARGET),
+            "[sync]\n[x] #k\ny = 1\n");
+  // Anything else after the header is not a header line.
+  EXPECT_EQ(_remove_target("[sync.targets.vantry_web] x\n", WEB_TARGET), "[sync.targets.vantry_web] x\n");
+}
+
 TEST_F(EditSettings, RemovingATargetKeepsEveryOtherLine) {
   const std::string text =
       "# top\r\n[sync]\r\nmissions = true\r\n[sync.targets.vantry_web]\r\nurl = 'https://a'\r\n\r\n"
