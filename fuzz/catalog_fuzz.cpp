@@ -94,15 +94,13 @@ Json kept_members(const Json& full) {
 }
 
 void check_detail_reader(std::string_view text) {
-  std::string_view body = text;
-  if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
-  const Json full = json::try_parse(body);
+  const Json full = json::try_parse(text);  // both skip one byte order mark
   Json read;
   try {
     read = data::parse_mission_detail(text);
   } catch (const std::exception& e) {
     // The JSON library takes a NUL byte for the end of the text; the reader refuses what follows.
-    const bool nul = body.find('\0') != std::string_view::npos;
+    const bool nul = text.find('\0') != std::string_view::npos;
     FUZZ_CHECK(nul || full.is_discarded() || !full.is_object(), "the detail reader refused a JSON object: {}",
                e.what());
     return;
@@ -149,8 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const data::CatalogPtr cat = data::build_catalog(dir, 1);
     name_everything(*cat);
   } catch (const std::exception& e) {
-    const Json parsed =
-        json::try_parse(detail && text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text);
+    const Json parsed = json::try_parse(text);
     FUZZ_CHECK(!version, "a version text failed the build: {}", e.what());
     // (A detail with a NUL byte after the object is refused; the JSON library stops at the NUL.)
     const bool nul = detail && text.find('\0') != std::string_view::npos;
