@@ -59,7 +59,7 @@ bench: setup $(BENCH_BUILD)/build.ninja
 # FUZZ_SECONDS with its corpus and dictionaries (new inputs and crashes stay under build/fuzz) ---
 FUZZ_BUILD ?= build/fuzz
 FUZZ_SECONDS ?= 600
-FUZZ_HARNESSES ?= receiver dashboard catalog settings mod_settings backup
+FUZZ_HARNESSES ?= receiver dashboard catalog settings mod_settings backup json
 
 $(FUZZ_BUILD)/build.ninja:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \

@@ -19,7 +19,7 @@ fi
 
 declare -A dicts=(
   [receiver]="json http" [dashboard]="json http" [catalog]="json" [settings]="json"
-  [mod_settings]="toml" [backup]="json"
+  [mod_settings]="toml" [backup]="json" [json]="json"
 )
 
 run_one() {
