@@ -10,20 +10,28 @@ PACKAGES=(
   chromium wrk
 )
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+
+# Prints those of the named packages that are not installed.
+not_installed() {
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+  done
+}
+
+# Installs the named packages, after updating the package lists.
+apt_install() {
+  echo "setup: installing $*"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "$@" >/dev/null
+}
+
+mapfile -t missing < <(not_installed "${PACKAGES[@]}")
 # Node.js may come from elsewhere than Debian (its npm then conflicts with Debian's): ask for the commands.
 command -v node >/dev/null 2>&1 || missing+=(nodejs)
 command -v npm >/dev/null 2>&1 || missing+=(npm)
-if ((${#missing[@]})); then
-  echo "setup: installing ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+if ((${#missing[@]})); then apt_install "${missing[@]}"; fi
 
 # The front end's packages (web/ is its own npm project), reinstalled only when its lock file changed.
 if [ -f web/package-lock.json ]; then
@@ -42,8 +50,6 @@ fi
 # Debian's source packages for libraries that have no mingw build.
 if [ "${WINDOWS:-0}" = "1" ]; then
   WIN_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 dpkg-dev xvfb x11-apps)
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   src_list=/etc/apt/sources.list.d/quenlow-deb-src.sources
   need_update=0
   if [ ! -f "$src_list" ] && ! grep -rqs 'deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
@@ -57,16 +63,11 @@ Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SRC
     need_update=1
   fi
-  win_missing=()
-  for p in "${WIN_PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || win_missing+=("$p")
-  done
-  if ((${#win_missing[@]})) || ((need_update)); then
-    $SUDO apt-get update -qq
-  fi
+  mapfile -t win_missing < <(not_installed "${WIN_PACKAGES[@]}")
   if ((${#win_missing[@]})); then
-    echo "setup: installing ${win_missing[*]}"
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${win_missing[@]}" >/dev/null
+    apt_install "${win_missing[@]}"
+  elif ((need_update)); then
+    $SUDO apt-get update -qq
   fi
   scripts/windows-deps.sh
 fi
@@ -75,15 +76,6 @@ fi
 # Debian's clang with its libFuzzer and sanitizer runtimes, and llvm's tools (llvm-cov, llvm-profdata).
 if [ "${FUZZ:-0}" = "1" ]; then
   FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm)
-  fuzz_missing=()
-  for p in "${FUZZ_PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || fuzz_missing+=("$p")
-  done
-  if ((${#fuzz_missing[@]})); then
-    echo "setup: installing ${fuzz_missing[*]}"
-    SUDO=""
-    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${fuzz_missing[@]}" >/dev/null
-  fi
+  mapfile -t fuzz_missing < <(not_installed "${FUZZ_PACKAGES[@]}")
+  if ((${#fuzz_missing[@]})); then apt_install "${fuzz_missing[@]}"; fi
 fi
