@@ -35,8 +35,7 @@ bool StopEvent::wait_for(std::chrono::milliseconds timeout) const {
 }
 
 SupervisedServer serve(int port, Handler handler, std::string name) {
-  std::shared_ptr<httplib::Server> server = http::make_server();
-  server->set_socket_options([](socket_t sock) { platform::prepare_listen_socket(sock); });
+  std::shared_ptr<http::Server> server = http::make_server();
   handler(*server);
   if (!server->bind_to_port("127.0.0.1", port)) {
     const int err = errno;

@@ -16,4 +16,13 @@ int free_loopback_port();
 // but the port is never shared with another listener.
 void prepare_listen_socket(long long sock);
 
+// Room for this many connections that are made but not yet accepted.
+inline constexpr int LISTEN_QUEUE = 512;
+
+// Gives a bound, listening socket a queue of LISTEN_QUEUE connections. httplib listens with room for 5:
+// a browser or a client opening more connections at once has the others' handshakes dropped, and
+// each of those waits a second for its retransmit. Linux takes a second listen() as the new length;
+// the Windows build compiles httplib with the longer queue instead.
+void deepen_listen_queue(long long sock);
+
 }  // namespace quenlow::platform

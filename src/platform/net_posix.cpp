@@ -55,4 +55,6 @@ void prepare_listen_socket(long long sock) {
   ::setsockopt(static_cast<int>(sock), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
 
+void deepen_listen_queue(long long sock) { ::listen(static_cast<int>(sock), LISTEN_QUEUE); }
+
 }  // namespace quenlow::platform

@@ -71,4 +71,8 @@ void prepare_listen_socket(long long sock) {
                sizeof yes);
 }
 
+// httplib is built here with CPPHTTPLIB_LISTEN_BACKLOG set to LISTEN_QUEUE, and Windows keeps the
+// first listen()'s length anyway.
+void deepen_listen_queue(long long) {}
+
 }  // namespace quenlow::platform

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/net.h"
 #include "util/compress.h"
 
 namespace quenlow::http {
@@ -57,8 +58,31 @@ void ElasticTaskQueue::worker() {
   done_cv_.notify_all();
 }
 
-std::unique_ptr<httplib::Server> make_server() {
-  auto server = std::make_unique<httplib::Server>();
+Server::Server() {
+  set_socket_options([listening = listening_](socket_t sock) {
+    platform::prepare_listen_socket(sock);
+    listening->store(static_cast<long long>(sock));
+  });
+}
+
+bool Server::bind_to_port(const std::string& host, int port, int socket_flags) {
+  if (!httplib::Server::bind_to_port(host, port, socket_flags)) return false;
+  deepen_queue();
+  return true;
+}
+
+int Server::bind_to_any_port(const std::string& host, int socket_flags) {
+  const int port = httplib::Server::bind_to_any_port(host, socket_flags);
+  if (port > 0) deepen_queue();
+  return port;
+}
+
+void Server::deepen_queue() {
+  if (const long long sock = listening_->load(); sock >= 0) platform::deepen_listen_queue(sock);
+}
+
+std::unique_ptr<Server> make_server() {
+  auto server = std::make_unique<Server>();
   server->new_task_queue = [] { return new ElasticTaskQueue(); };
   server->set_payload_max_length(MAX_BODY_BYTES);
   server->set_keep_alive_timeout(5);

@@ -3,6 +3,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -51,7 +52,22 @@ inline constexpr size_t KEEP_ALIVE_MAX_REQUESTS = 100000;
 // a reply goes out as a head and a body write, and with Nagle's algorithm the body of a small reply
 // waits for the client's delayed ACK of the head (40 ms on Linux) on a kept-alive connection.
 // The listening socket carries the option and accepted sockets inherit it, on Linux and on Windows.
-std::unique_ptr<httplib::Server> make_server();
+// Its port is never shared with another listener (a second copy of a server fails to bind), and its
+// listen queue holds a burst of new connections (see platform::deepen_listen_queue).
+class Server : public httplib::Server {
+ public:
+  Server();
+  // httplib's, then the deeper listen queue. They hide httplib's own on purpose.
+  bool bind_to_port(const std::string& host, int port, int socket_flags = 0);
+  int bind_to_any_port(const std::string& host, int socket_flags = 0);
+
+ private:
+  void deepen_queue();
+  // The listening socket, set while binding (httplib keeps its own private).
+  std::shared_ptr<std::atomic<long long>> listening_ = std::make_shared<std::atomic<long long>>(-1);
+};
+
+std::unique_ptr<Server> make_server();
 
 // Reply bodies of this size or less are sent as they are: compressing them costs more than it saves.
 inline constexpr size_t COMPRESS_MIN_BYTES = 1024;

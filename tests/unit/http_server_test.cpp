@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/net.h"
 #include "support/test_support.h"
 #include "util/compress.h"
 #include "util/http_server.h"
@@ -75,7 +76,7 @@ class WrapperServer {
 
  private:
   std::map<std::string, std::shared_ptr<const http::Body>> bodies_;
-  std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<http::Server> server_;
   std::thread thread_;
   int port_ = 0;
 };
@@ -172,6 +173,41 @@ TEST(HttpServer, KeptAliveSmallRepliesGoOutAtOnce) {
   // machine (Wine, sanitizers) without letting the stall through.
   const double ms = testing::keep_alive_round_trips_ms(server.port(), "/small", 20);
   EXPECT_LT(ms, 700.0);
+}
+
+// A browser opens several connections at once, a benchmark dozens. httplib's own listen queue held 5:
+// the handshakes beyond it were dropped, and each of those connections waited a second or more for
+// the retransmit before its first request could even be sent.
+TEST(HttpServer, ListenQueueHoldsABurstOfNewConnections) {
+  auto server = http::make_server();
+  server->Get("/ping", [](const httplib::Request&, httplib::Response& res) { res.set_content("pong", "text/plain"); });
+  const int port = server->bind_to_any_port("127.0.0.1");
+  ASSERT_GT(port, 0);
+  // Nothing accepts yet: every connection made waits in the queue.
+  int made = 0;
+  while (made < 40 && platform::loopback_port_accepts(port, std::chrono::milliseconds(2000))) ++made;
+  EXPECT_EQ(made, 40);
+  std::thread serving([&] { server->listen_after_bind(); });
+  testing::wait_until([&] { return server->is_running(); });
+  httplib::Client client("127.0.0.1", port);
+  auto res = client.Get("/ping");
+  EXPECT_TRUE(res && res->body == "pong");
+  server->stop();
+  serving.join();
+}
+
+// A second server on a port in use fails to bind: the port is never shared (a second copy of the
+// receiver would otherwise take half of the mod's uploads).
+TEST(HttpServer, PortInUseIsNotShared) {
+  auto first = http::make_server();
+  const int port = first->bind_to_any_port("127.0.0.1");
+  ASSERT_GT(port, 0);
+  auto second = http::make_server();
+  EXPECT_FALSE(second->bind_to_port("127.0.0.1", port));
+  std::thread serving([&] { first->listen_after_bind(); });
+  testing::wait_until([&] { return first->is_running(); });
+  first->stop();
+  serving.join();
 }
 
 }  // namespace
