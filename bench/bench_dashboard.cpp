@@ -45,8 +45,12 @@ void load_with_wrk(int port, const fs::path& tmp) {
 // The small-reply figures: many clients at once, and one client alone (where a stall would show).
 void small_replies(int port, const fs::path& tmp) {
   const auto f = tools::wrk(port, "/api/version", 32, kSeconds, tmp);
-  fmt::print("/api/version (wrk, 32 kept-alive connections): {} (target >= 15,000 req/s, p99 < 10 ms)\n",
-             tools::describe(f));
+  httplib::Client client("127.0.0.1", port);
+  const auto version = client.Get("/api/version");
+  fmt::print("/api/version (wrk, 32 kept-alive connections): {} (target >= 15,000 req/s, p99 < 10 ms)\n"
+             "  floor, the same bytes from a bare server: {}\n",
+             tools::describe(f),
+             tools::describe(tools::wrk_floor(version ? version->body : "", "application/json", 32, kSeconds, tmp)));
   const auto one = tools::timed_gets(port, "/api/version", 2000);
   fmt::print("/api/version, one kept-alive client: p50 {:.3f} ms, p99 {:.3f} ms (target p50 <= 0.3 ms)\n",
              tools::quantile(one, 0.5), tools::quantile(one, 0.99));

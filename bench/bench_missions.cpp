@@ -153,16 +153,22 @@ int main(int argc, char** argv) {
                  packed ? packed->get_header_value("Content-Encoding") : "?", packed ? packed->body.size() / 1024 : 0,
                  first_packed, tools::quantile(packed_ms, 0.5));
 
-      // Under load, 32 kept-alive connections.
+      // Under load, 32 kept-alive connections; each beside its floor, the same bytes from a bare server.
       const std::string detail = fmt::format("/api/mission/{}", ids[ids.size() / 2]);
-      client.Get(detail.c_str());
-      fmt::print("wrk {} (32 connections): {} (target >= 8,000 req/s, p99 < 10 ms)\n", detail,
-                 tools::describe(tools::wrk(port, detail, 32, 5, tmp)));
-      fmt::print("wrk /api/missions (32 connections): {} (target >= 1,500 req/s, p99 < 10 ms)\n",
-                 tools::describe(tools::wrk(port, "/api/missions", 32, 5, tmp)));
+      const auto detail_reply = client.Get(detail.c_str());
+      const std::string detail_body = detail_reply ? detail_reply->body : std::string();
+      const std::vector<std::string> asks = {"Accept-Encoding: gzip, deflate, br"};
+      const auto load = [&](const std::string& what, const std::string& path, const std::string& body,
+                            const std::vector<std::string>& headers, const char* target) {
+        fmt::print("wrk {} (32 connections): {}{}\n  floor, the same bytes from a bare server: {}\n", what,
+                   tools::describe(tools::wrk(port, path, 32, 5, tmp, headers)), target,
+                   tools::describe(tools::wrk_floor(body, "application/json", 32, 5, tmp, headers)));
+      };
+      load(detail, detail, detail_body, {}, " (target >= 8,000 req/s, p99 < 10 ms)");
+      load("/api/missions", "/api/missions", first->body, {}, " (target >= 1,500 req/s, p99 < 10 ms)");
       // The same as the pages ask for it: the kept compressed bytes instead of 1 MB of text each time.
-      fmt::print("wrk /api/missions as a browser asks (Accept-Encoding: gzip, deflate, br; 32 connections): {}\n",
-                 tools::describe(tools::wrk(port, "/api/missions", 32, 5, tmp, {"Accept-Encoding: gzip, deflate, br"})));
+      load("/api/missions as a browser asks (Accept-Encoding: gzip, deflate, br)", "/api/missions", first->body, asks,
+           "");
 
       // Start-up: the first /api/missions once the page may ask (ready), with and without the warm-up.
       tools::write_mission_state(paths.STATE_FILE, ids, ids.size() / 4, 40);

@@ -24,4 +24,12 @@ std::string os_version();
 // The running program's resident memory (working set) in bytes; 0 when the system won't say.
 size_t resident_bytes();
 
+// Processor time used so far, user and system together, in seconds: by this process, and by its
+// children that have ended and been waited for (always 0 on Windows).
+struct CpuTimes {
+  double self = 0;
+  double children = 0;
+};
+CpuTimes cpu_times();
+
 }  // namespace quenlow::platform

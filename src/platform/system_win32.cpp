@@ -60,4 +60,13 @@ size_t resident_bytes() {
   return counters.WorkingSetSize;
 }
 
+CpuTimes cpu_times() {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return {};
+  const auto ticks = [](const FILETIME& t) {  // 100 ns units
+    return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+  };
+  return {(ticks(kernel) + ticks(user)) / 1e7, 0};
+}
+
 }  // namespace quenlow::platform

@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#include "platform/system.h"
+#include "util/http_server.h"
 
 namespace quenlow::tools {
 
@@ -37,7 +41,11 @@ LoadFigures wrk(int port, const std::string& path, int connections, int seconds,
   if (std::system(warm.c_str()) != 0) return f;
   const std::string cmd = fmt::format("wrk -t2 -c{} -d{}s --latency{} 'http://127.0.0.1:{}{}' > '{}' 2>&1", connections,
                                       seconds, extra, port, path, out.string());
+  const auto before = platform::cpu_times();
   if (std::system(cmd.c_str()) != 0) return f;
+  const auto after = platform::cpu_times();
+  const double client = after.children - before.children, server = after.self - before.self;
+  if (client + server > 0) f.client_cpu_share = client / (client + server);
   std::ifstream in(out);
   for (std::string line; std::getline(in, line);) {
     std::istringstream words(line);
@@ -63,9 +71,27 @@ LoadFigures wrk(int port, const std::string& path, int connections, int seconds,
   return f;
 }
 
+LoadFigures wrk_floor(const std::string& body, const std::string& content_type, int connections, int seconds,
+                      const std::filesystem::path& scratch, const std::vector<std::string>& headers) {
+  auto bytes = std::make_shared<const http::Body>(body);
+  auto server = http::make_server();
+  server->Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
+    http::send(req, res, bytes, content_type);
+  });
+  const int port = server->bind_to_any_port("127.0.0.1");
+  if (port <= 0) return {};
+  std::thread serving([&] { server->listen_after_bind(); });
+  while (!server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const auto f = wrk(port, "/", connections, seconds, scratch, headers);
+  server->stop();
+  serving.join();
+  return f;
+}
+
 std::string describe(const LoadFigures& f) {
   if (!f.ran) return "wrk not run";
-  return fmt::format("{:.0f} req/s, p50 {:.2f} ms, p99 {:.2f} ms{}", f.requests_per_second, f.p50_ms, f.p99_ms,
+  return fmt::format("{:.0f} req/s, p50 {:.2f} ms, p99 {:.2f} ms, wrk {:.0f}% of the CPU{}", f.requests_per_second,
+                     f.p50_ms, f.p99_ms, 100.0 * f.client_cpu_share,
                      f.errors ? fmt::format(", {} errors", f.errors) : "");
 }
 

@@ -15,6 +15,9 @@ struct LoadFigures {
   double p99_ms = 0;
   long long errors = 0;  // non-2xx replies and socket errors
   bool ran = false;      // false when wrk is missing or its output could not be read
+  // wrk's part of the processor time used by wrk and this process (the server) in the run. On two
+  // cores shared with the server, a large part means the figure is the load generator's limit.
+  double client_cpu_share = 0;
 };
 
 // `wrk` with two threads and `connections` kept-alive connections for `seconds` against
@@ -22,7 +25,14 @@ struct LoadFigures {
 LoadFigures wrk(int port, const std::string& path, int connections, int seconds, const std::filesystem::path& scratch,
                 const std::vector<std::string>& headers = {});
 
-// "12,345 req/s, p50 0.41 ms, p99 1.23 ms" (or "wrk not run").
+// The floor of a wrk figure: the same run against a bare server of the same kind in this process that
+// answers every GET with `body` (sent as the real server sends it, compressed when the headers ask):
+// no routing, no snapshot, no cache lookup. What the machine and the load generator allow for a reply
+// of this size.
+LoadFigures wrk_floor(const std::string& body, const std::string& content_type, int connections, int seconds,
+                      const std::filesystem::path& scratch, const std::vector<std::string>& headers = {});
+
+// "12,345 req/s, p50 0.41 ms, p99 1.23 ms, wrk 45% of the CPU" (or "wrk not run").
 std::string describe(const LoadFigures& f);
 
 // Milliseconds per GET, `count` of them, on one kept-alive connection (after one unmeasured request).
