@@ -20,20 +20,21 @@ constexpr size_t kMaxPatternPath = 512;
 }  // namespace
 
 Reply json_reply(const Json& value, int status) {
-  return Reply{status, json::compact(value), "application/json", {{"Cache-Control", "no-store"}}};
+  return Reply{status, json::compact(value), "application/json", {{"Cache-Control", "no-store"}}, nullptr};
 }
 
 Reply plain_reply(std::string body, std::string content_type, int status) {
-  return Reply{status, std::move(body), std::move(content_type), {{"Cache-Control", "no-store"}}};
+  return Reply{status, std::move(body), std::move(content_type), {{"Cache-Control", "no-store"}}, nullptr};
 }
 
 Reply picture_reply(std::string png) {
-  return Reply{200, std::move(png), "image/png", {{"Cache-Control", "max-age=604800"}}};
+  return Reply{200, std::move(png), "image/png", {{"Cache-Control", "max-age=604800"}}, nullptr};
 }
 
 Reply export_reply(std::string zip) {
   return Reply{200, std::move(zip), "application/zip",
-               {{"Content-Disposition", "attachment; filename=\"hollin-backup.zip\""}}};
+               {{"Content-Disposition", "attachment; filename=\"hollin-backup.zip\""}},
+               nullptr};
 }
 
 Reply error_reply(int status, std::string_view error) { return json_reply(Json{{"error", error}}, status); }

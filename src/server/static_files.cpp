@@ -90,7 +90,7 @@ Reply static_file(std::string_view raw_path) {
   if (!file) return not_found();
   auto data = files::read(*file);
   if (!data) return not_found();
-  Reply reply{200, std::move(*data), std::string(content_type_for(*file)), {}};
+  Reply reply{200, std::move(*data), std::string(content_type_for(*file)), {}, nullptr};
   std::error_code ec;
   if (fs::equivalent(*file, static_dir() / "index.html", ec)) reply.body = stamp_index(reply.body, build_stamp());
   return reply;

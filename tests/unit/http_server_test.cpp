@@ -116,9 +116,13 @@ TEST(HttpServer, LargeRepliesCompressedOnceAtFastSettingsSmallOnesNever) {
     EXPECT_EQ(res->get_header_value("Vary"), "Accept-Encoding");
     const auto& body = std::string(c.path) == "/large" ? large : small;
     // The exact bytes of the fast settings: Brotli quality 5, gzip level 6.
-    if (c.encoding == "br") EXPECT_EQ(res->body, *compress::brotli(body->text(), 5));
-    if (c.encoding == "gzip") EXPECT_EQ(res->body, compress::gzip(body->text(), 6));
-    if (c.encoding.empty()) EXPECT_EQ(res->body, body->text());
+    if (c.encoding == "br") {
+      EXPECT_EQ(res->body, *compress::brotli(body->text(), 5));
+    } else if (c.encoding == "gzip") {
+      EXPECT_EQ(res->body, compress::gzip(body->text(), 6));
+    } else {
+      EXPECT_EQ(res->body, body->text());
+    }
   }
 
   // A client that decompresses reads the same text back.

@@ -131,7 +131,9 @@ TEST(ServerStatic, StampAndContainment) {
 
   EXPECT_EQ(resolve_static("/app.js"), fs::canonical(dir / "app.js"));
   EXPECT_EQ(resolve_static("//sub/../app.js"), fs::canonical(dir / "app.js"));
-  if (!no_links) EXPECT_EQ(resolve_static("/alias.js"), fs::canonical(dir / "app.js"));
+  if (!no_links) {
+    EXPECT_EQ(resolve_static("/alias.js"), fs::canonical(dir / "app.js"));
+  }
   for (const char* bad : {"/../secret.json", "/sub/../../secret.json", "/%2e%2e/secret.json", "/link.txt", "/sub",
                           "/", "/missing.js", "/app.js/x"})
     EXPECT_EQ(resolve_static(bad), std::nullopt) << bad;
