@@ -23,8 +23,10 @@ find_package(ZLIB REQUIRED)  # libz-mingw-w64-dev; the Linux httplib also speaks
 # cpp-httplib's implementation, compiled once.
 add_library(quenlow_httplib STATIC "${QUENLOW_WIN_DEPS}/httplib/httplib.cc")
 target_include_directories(quenlow_httplib PUBLIC "${QUENLOW_WIN_DEPS}/httplib")
-# The listen queue as platform::LISTEN_QUEUE (httplib's 5 drops a burst of new connections).
-target_compile_definitions(quenlow_httplib PUBLIC CPPHTTPLIB_ZLIB_SUPPORT CPPHTTPLIB_LISTEN_BACKLOG=512)
+target_compile_definitions(quenlow_httplib PUBLIC CPPHTTPLIB_ZLIB_SUPPORT)
+# The listen queue as platform::LISTEN_QUEUE (httplib's 5 drops a burst of new connections); only
+# the implementation reads it.
+target_compile_definitions(quenlow_httplib PRIVATE CPPHTTPLIB_LISTEN_BACKLOG=512)
 target_link_libraries(quenlow_httplib PUBLIC ZLIB::ZLIB ws2_32 crypt32)
 target_compile_options(quenlow_httplib PRIVATE -w)
 
