@@ -52,8 +52,12 @@ void small_replies(int port, const fs::path& tmp) {
              tools::describe(f),
              tools::describe(tools::wrk_floor(version ? version->body : "", "application/json", 32, kSeconds, tmp)));
   const auto one = tools::timed_gets(port, "/api/version", 2000);
-  fmt::print("/api/version, one kept-alive client: p50 {:.3f} ms, p99 {:.3f} ms (target p50 <= 0.3 ms)\n",
-             tools::quantile(one, 0.5), tools::quantile(one, 0.99));
+  tools::BareServer bare(version ? version->body : "", "application/json");
+  const auto floor = tools::timed_gets(bare.port(), "/", 2000);
+  fmt::print("/api/version, one kept-alive client: p50 {:.3f} ms, p99 {:.3f} ms (target p50 <= 0.3 ms); "
+             "floor, a bare server: p50 {:.3f} ms, p99 {:.3f} ms\n",
+             tools::quantile(one, 0.5), tools::quantile(one, 0.99), tools::quantile(floor, 0.5),
+             tools::quantile(floor, 0.99));
 }
 
 void load_with_threads(int port) {

@@ -20,6 +20,7 @@
 #include "base/paths.h"
 #include "lib/bench_folder.h"
 #include "lib/bench_http.h"
+#include "util/compress.h"
 #include "lib/catalog_gen.h"
 #include "model/catalog.h"
 #include "platform/system.h"
@@ -148,10 +149,16 @@ int main(int argc, char** argv) {
       auto packed = raw.Get("/api/missions", browser);
       const double first_packed = ms_since(t);
       const auto packed_ms = tools::timed_gets(port, "/api/missions", 100, browser);
+      // The floor of the first: compressing the body alone, as that reply does.
+      t = Clock::now();
+      const bool br = compress::brotli_available();
+      const size_t packed_alone = br ? compress::brotli(first->body)->size() : compress::gzip(first->body).size();
+      const double compress_ms = ms_since(t);
       fmt::print("HTTP /api/missions compressed ({}, {} KB): first {:.2f} ms, then median {:.2f} ms "
-                 "(target <= 30 ms)\n",
+                 "(target <= 30 ms); floor, compressing the {} KB alone: {:.2f} ms to {} KB\n",
                  packed ? packed->get_header_value("Content-Encoding") : "?", packed ? packed->body.size() / 1024 : 0,
-                 first_packed, tools::quantile(packed_ms, 0.5));
+                 first_packed, tools::quantile(packed_ms, 0.5), first->body.size() / 1024, compress_ms,
+                 packed_alone / 1024);
 
       // Under load, 32 kept-alive connections; each beside its floor, the same bytes from a bare server.
       const std::string detail = fmt::format("/api/mission/{}", ids[ids.size() / 2]);
@@ -181,8 +188,8 @@ int main(int argc, char** argv) {
       t = Clock::now();
       client.Get("/api/missions", browser);
       fmt::print("first /api/missions after ready: {:.1f} ms after the warm-up (compressed), {:.1f} ms without "
-                 "(target <= 50 ms)\n",
-                 ms_since(t), unwarmed);
+                 "(target <= 50 ms); floor, the reply kept from before: {:.2f} ms\n",
+                 ms_since(t), unwarmed, tools::quantile(packed_ms, 0.5));
     }
   }
   fmt::print("resident memory with the full-scale sample loaded: {:.0f} MB (target <= 200 MB)\n",

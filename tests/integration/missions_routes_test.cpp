@@ -200,7 +200,7 @@ TEST_F(FullScaleMissions, CompressedListIsQuickAndTheSameJson) {
     EXPECT_EQ(packed->status, 200);
     EXPECT_EQ(packed->get_header_value("Content-Encoding"), "br");
     EXPECT_LT(packed->body.size(), plain->body.size() / 5);
-    // A few milliseconds at quality 5 in a release build; the slowest setting took 1.5 s there and
+    // A few milliseconds at quality 4 in a release build; the slowest setting took 1.5 s there and
     // several times that under the sanitizers. The bound is far from both, so a busy machine can't
     // fail it; the exact settings are checked by the server wrapper's own test.
     EXPECT_LT(ms, 750.0);

@@ -115,9 +115,9 @@ TEST(HttpServer, LargeRepliesCompressedOnceAtFastSettingsSmallOnesNever) {
     EXPECT_EQ(res->get_header_value("Content-Encoding"), c.encoding);
     EXPECT_EQ(res->get_header_value("Vary"), "Accept-Encoding");
     const auto& body = std::string(c.path) == "/large" ? large : small;
-    // The exact bytes of the fast settings: Brotli quality 5, gzip level 6.
+    // The exact bytes of the fast settings: Brotli quality 4, gzip level 6.
     if (c.encoding == "br") {
-      EXPECT_EQ(res->body, *compress::brotli(body->text(), 5));
+      EXPECT_EQ(res->body, *compress::brotli(body->text(), 4));
     } else if (c.encoding == "gzip") {
       EXPECT_EQ(res->body, compress::gzip(body->text(), 6));
     } else {

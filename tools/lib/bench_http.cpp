@@ -7,10 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "platform/system.h"
-#include "util/http_server.h"
 
 namespace quenlow::tools {
 
@@ -71,21 +69,27 @@ LoadFigures wrk(int port, const std::string& path, int connections, int seconds,
   return f;
 }
 
+BareServer::BareServer(std::string body, std::string content_type) : server_(http::make_server()) {
+  server_->Get(".*", [bytes = std::make_shared<const http::Body>(std::move(body)),
+                      type = std::move(content_type)](const httplib::Request& req, httplib::Response& res) {
+    http::send(req, res, bytes, type);
+  });
+  port_ = server_->bind_to_any_port("127.0.0.1");
+  if (port_ <= 0) return;
+  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+BareServer::~BareServer() {
+  server_->stop();
+  if (thread_.joinable()) thread_.join();
+}
+
 LoadFigures wrk_floor(const std::string& body, const std::string& content_type, int connections, int seconds,
                       const std::filesystem::path& scratch, const std::vector<std::string>& headers) {
-  auto bytes = std::make_shared<const http::Body>(body);
-  auto server = http::make_server();
-  server->Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
-    http::send(req, res, bytes, content_type);
-  });
-  const int port = server->bind_to_any_port("127.0.0.1");
-  if (port <= 0) return {};
-  std::thread serving([&] { server->listen_after_bind(); });
-  while (!server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  const auto f = wrk(port, "/", connections, seconds, scratch, headers);
-  server->stop();
-  serving.join();
-  return f;
+  BareServer bare(body, content_type);
+  if (bare.port() <= 0) return {};
+  return wrk(bare.port(), "/", connections, seconds, scratch, headers);
 }
 
 std::string describe(const LoadFigures& f) {

@@ -2,10 +2,14 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <httplib.h>
+
+#include "util/http_server.h"
 
 namespace quenlow::tools {
 
@@ -25,10 +29,25 @@ struct LoadFigures {
 LoadFigures wrk(int port, const std::string& path, int connections, int seconds, const std::filesystem::path& scratch,
                 const std::vector<std::string>& headers = {});
 
-// The floor of a wrk figure: the same run against a bare server of the same kind in this process that
-// answers every GET with `body` (sent as the real server sends it, compressed when the headers ask):
-// no routing, no snapshot, no cache lookup. What the machine and the load generator allow for a reply
+// A bare server of the same kind on a free loopback port that answers every GET with one body, sent
+// as the real server sends it (compressed, once, when the request asks): no routing, no snapshot, no
+// cache lookup. Against it a figure has its floor: what the machine and the client allow for a reply
 // of this size.
+class BareServer {
+ public:
+  BareServer(std::string body, std::string content_type);
+  ~BareServer();
+  BareServer(const BareServer&) = delete;
+  BareServer& operator=(const BareServer&) = delete;
+  int port() const { return port_; }
+
+ private:
+  std::unique_ptr<http::Server> server_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+// The floor of a wrk figure: the same run against a BareServer with `body`.
 LoadFigures wrk_floor(const std::string& body, const std::string& content_type, int connections, int seconds,
                       const std::filesystem::path& scratch, const std::vector<std::string>& headers = {});
 
