@@ -1,10 +1,14 @@
 // The next Operations goal.
 #include <fmt/format.h>
 
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 #include "model/names.h"
 #include "util/numbers.h"
-#include "views/station.h"
 #include "views/guide_internal.h"
+#include "views/station.h"
 
 namespace quenlow::guide {
 
@@ -73,7 +77,10 @@ Json ops_goal(const _Ctx& ctx) {
     for (const Json& r : reqs)
       if (field(r, "met") == false) buildings.push_back(r);
 
-  Json rewarding = Json::object();
+  // The lines per rewarding mission, in the order the missions first come up. Kept apart and made
+  // an object at the end: finding a key in a JSON object walks its members, and there are thousands.
+  std::vector<std::pair<std::string, Json>> rewarding_rows;
+  std::unordered_map<int64_t, size_t> row_of;
   for (Json& entry : short_list) {
     const auto rid = rid_of(Json{{"name", entry["name"]}});
     const std::vector<RewardingMission>* missions = nullptr;
@@ -84,14 +91,20 @@ Json ops_goal(const _Ctx& ctx) {
       entry["how"] =
           "No mission, mine or hostile gives this in the game data. In game, tap the item to see where it comes from "
           "(events, the store, refinery or research).";
-    if (missions)
+    if (missions) {
+      const std::string name = entry["name"].is_string() ? entry["name"].get<std::string>() : "";
       for (const RewardingMission& m : *missions) {
-        const std::string name = entry["name"].is_string() ? entry["name"].get<std::string>() : "";
-        Json& lines = rewarding[std::to_string(m.mission)];
-        if (lines.is_null()) lines = Json::array();
-        lines.push_back(fmt::format("+{} {}", numbers::thousands(m.amount), name));
+        const auto [at, added] = row_of.try_emplace(m.mission, rewarding_rows.size());
+        if (added) rewarding_rows.emplace_back(std::to_string(m.mission), Json::array());
+        rewarding_rows[at->second].second.push_back(fmt::format("+{} {}", numbers::thousands(m.amount), name));
       }
+    }
   }
+  Json rewarding = Json::object();
+  auto& members = rewarding.get_ref<Json::object_t&>();
+  members.reserve(rewarding_rows.size());
+  // Every key is new: appended as they are, without the object's own search for a duplicate.
+  for (auto& [key, lines] : rewarding_rows) members.emplace_back(std::move(key), std::move(lines));
 
   Json out = Json::object();
   out["level"] = field(next, "level");
