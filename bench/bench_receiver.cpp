@@ -43,18 +43,18 @@ size_t stored_records(httplib::Client& c) {
   return n;
 }
 
-// The floor under every batch: state.json written to a temporary file, flushed and renamed into place.
-double write_floor_ms(const fs::path& data) {
+// The floor under every batch: state.json written to a temporary file, flushed and renamed into place,
+// as many times as there were batches (the disk's own tail shows in its p99).
+Figures write_floor(const fs::path& data, size_t times) {
   const auto text = quenlow::files::read(data / "state.json").value_or(std::string());
   std::vector<double> ms;
-  for (int i = 0; i < 15; ++i) {
+  for (size_t i = 0; i < times; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
     quenlow::files::write_atomic(data / "floor.json", text, data / "floor.tmp");
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
   fs::remove(data / "floor.json");
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
+  return figures(std::move(ms));
 }
 
 // Clients that read the status every 10 ms on their own kept-alive connections, as pages and tools do.
@@ -129,11 +129,12 @@ int main() {
     for (int i = 0; i < 400; ++i) small.push_back(post(sim.incremental(20)));
   }
   const auto a = figures(small);
+  const auto a_floor = write_floor(data, small.size());
   fmt::print("(a) 20-record batches into {} stored records, 20 status pollers: p50 {:.2f} ms, p99 {:.2f} ms, max "
-             "{:.2f} ms (n={}; target p50 <= 4 ms, p99 <= 10 ms); floor (write + flush of state.json, {} KB) {:.2f} "
-             "ms\n",
-             stored, a.p50, a.p99, a.max, small.size(), fs::file_size(data / "state.json") / 1024,
-             write_floor_ms(data));
+             "{:.2f} ms (n={}; target p50 <= 4 ms, p99 <= 10 ms); floor (write + flush of state.json, {} KB): p50 "
+             "{:.2f} ms, p99 {:.2f} ms\n",
+             stored, a.p50, a.p99, a.max, small.size(), fs::file_size(data / "state.json") / 1024, a_floor.p50,
+             a_floor.p99);
 
   // (b) Login batches of 5,000 records into their own data folder (a re-login of the same account).
   for (const char* name : {"state.json", "sync_log.jsonl"}) fs::remove(data / name);
@@ -145,7 +146,7 @@ int main() {
   fmt::print("(b) 5,000-record login batch: median {:.2f} ms, p99 {:.2f} ms, max {:.2f} ms (n={}; first into an "
              "empty state {:.2f} ms; target median <= 15 ms); floor (write + flush of state.json, {} KB) {:.2f} ms\n",
              b.p50, b.p99, b.max, login.size(), first_ms, fs::file_size(data / "state.json") / 1024,
-             write_floor_ms(data));
+             write_floor(data, 15).p50);
   fmt::print("    (the 20,000-record login dump that filled (a) took {:.2f} ms)\n", fill_ms);
 
   server->stop();
