@@ -145,6 +145,12 @@ const Json& field(const Json& obj, const char* key) {
   return it == obj.end() ? null_value : *it;
 }
 
+Json object_with_room(size_t members) {
+  Json object = Json::object();
+  object.get_ref<Json::object_t&>().reserve(members);
+  return object;
+}
+
 bool truthy(const Json& v) {
   switch (v.type()) {
     case Json::value_t::boolean: return v.get<bool>();

@@ -37,6 +37,17 @@ Json parse(std::string_view text);
 // Parses text; gives a discarded value (is_discarded()) on bad input instead of throwing.
 Json try_parse(std::string_view text);
 
+// An empty object with room for `members` members: a row built member by member doesn't regrow (and
+// regrowing copies every key, which can't be moved out of the object's storage).
+Json object_with_room(size_t members);
+
+// Appends a member to an object, without the object's walk over its members for an existing key: for
+// rows built from distinct, fixed keys. A key already there would be stored twice.
+template <typename Value>
+void append_member(Json& object, std::string key, Value&& value) {
+  object.get_ref<Json::object_t&>().emplace_back(std::move(key), std::forward<Value>(value));
+}
+
 // Truth as the mod and the pages mean it: false, 0, "", [], {} and null are false; anything else true.
 bool truthy(const Json& value);
 

@@ -397,25 +397,25 @@ Json _completion(const Snapshot& snap, const CompletionInputs& in) {
       Json missions = Json::array();
       for (const auto& [r, res] : g.rows) {
         const Json& j = *r->json;
-        Json m = Json::object();
-        m["id"] = r->id;
-        m["name"] = *r->name;
-        m["level"] = r->level;
-        m["faction"] = j["faction"];
-        m["colour"] = j["colour"];
-        m["reason"] = res->reason;
+        Json m = json::object_with_room(7);
+        json::append_member(m, "id", r->id);
+        json::append_member(m, "name", *r->name);
+        json::append_member(m, "level", r->level);
+        json::append_member(m, "faction", json::field(j, "faction"));
+        json::append_member(m, "colour", json::field(j, "colour"));
+        json::append_member(m, "reason", res->reason);
         if (res->blocker)
           if (const Row* first = resolver.row(*res->blocker))
-            m["first"] = Json{{"id", first->id}, {"name", *first->name}, {"level", first->level}};
+            json::append_member(m, "first", Json{{"id", first->id}, {"name", *first->name}, {"level", first->level}});
         missions.push_back(std::move(m));
       }
-      Json group = Json::object();
-      group["chain"] = g.chain;
-      group["name"] = g.name;
-      group["missions"] = std::move(missions);
-      group["level"] = g.rows.front().first->level;
-      group["done"] = chain_done;
-      group["total"] = total;
+      Json group = json::object_with_room(6);
+      json::append_member(group, "chain", g.chain);
+      json::append_member(group, "name", g.name);
+      json::append_member(group, "missions", std::move(missions));
+      json::append_member(group, "level", g.rows.front().first->level);
+      json::append_member(group, "done", chain_done);
+      json::append_member(group, "total", total);
       out.push_back(std::move(group));
     }
     buckets[std::string(BUCKET_NAME[b])] = std::move(out);

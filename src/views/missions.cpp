@@ -197,6 +197,7 @@ Json _mission_list(const Snapshot& snap, const Progression& prog, int64_t green_
   }
 
   Json missions = Json::array();
+  missions.get_ref<Json::array_t&>().reserve(facts->sorted.size());
   Json counts = Json::object();
   auto bump = [&](std::string_view key) {
     Json& slot = counts[std::string(key)];
@@ -221,21 +222,21 @@ Json _mission_list(const Snapshot& snap, const Progression& prog, int64_t green_
         row.status == SPECIAL && chain_files != facts->chain_files.end() && chain_files->second > 3;
     const bool choice = choices->count(f.id) && row.status != COMPLETED && row.status != ALT_PATH;
 
-    Json r = Json::object();
-    r["id"] = f.id;
-    r["name"] = f.name;
-    r["level"] = f.level;
-    r["faction"] = f.faction;
-    r["status"] = row.status;
-    r["colour"] = colour;
-    r["chain"] = f.chain;
-    r["pickup"] = f.pickup;
-    r["parents"] = row.parents;
-    r["gated"] = row.gated;
-    r["story_start"] = story_start;
-    r["warp"] = f.warp;
-    r["choice"] = choice;
-    r["branch_lost"] = row.branch_lost;
+    Json r = json::object_with_room(14);
+    json::append_member(r, "id", f.id);
+    json::append_member(r, "name", f.name);
+    json::append_member(r, "level", f.level);
+    json::append_member(r, "faction", f.faction);
+    json::append_member(r, "status", row.status);
+    json::append_member(r, "colour", colour);
+    json::append_member(r, "chain", f.chain);
+    json::append_member(r, "pickup", f.pickup);
+    json::append_member(r, "parents", row.parents);
+    json::append_member(r, "gated", row.gated);
+    json::append_member(r, "story_start", story_start);
+    json::append_member(r, "warp", f.warp);
+    json::append_member(r, "choice", choice);
+    json::append_member(r, "branch_lost", row.branch_lost);
     missions.push_back(std::move(r));
 
     bump(row.status);
