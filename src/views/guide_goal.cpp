@@ -100,11 +100,8 @@ Json ops_goal(const _Ctx& ctx) {
       }
     }
   }
-  Json rewarding = Json::object();
-  auto& members = rewarding.get_ref<Json::object_t&>();
-  members.reserve(rewarding_rows.size());
-  // Every key is new: appended as they are, without the object's own search for a duplicate.
-  for (auto& [key, lines] : rewarding_rows) members.emplace_back(std::move(key), std::move(lines));
+  Json rewarding = json::object_with_room(rewarding_rows.size());
+  for (auto& [key, lines] : rewarding_rows) json::append_member(rewarding, std::move(key), std::move(lines));
 
   Json out = Json::object();
   out["level"] = field(next, "level");
