@@ -90,12 +90,30 @@ class Merger {
   }
 
  private:
+  // Records come grouped by type, so the last type marked or touched is remembered: a login batch
+  // would otherwise look its type up in these sets thousands of times.
   void mark(const std::string& type) {
+    if (type == last_marked_) return;
     if (changed_) changed_->insert(type);
     if (trace_) trace_->changed.insert(type);
+    last_marked_ = type;
   }
   void touch_key(const std::string& type, const std::string& key) {
-    if (trace_) trace_->keys[type].insert(key);
+    if (!trace_) return;
+    if (!touched_ || type != touched_type_) {
+      touched_ = &trace_->keys[type];
+      touched_type_ = type;
+    }
+    touched_->push_back(key);
+  }
+  // records[type], created when absent. The pointer stays good until a new type is added, which
+  // only happens here.
+  Json& type_object(const std::string& type) {
+    if (!type_object_ || type != object_type_) {
+      type_object_ = &member(records_, type, Json::object());
+      object_type_ = type;
+    }
+    return *type_object_;
   }
   void appended(const std::string& type) {
     if (trace_) ++trace_->appended[type];
@@ -117,7 +135,7 @@ class Merger {
       mark(type);
       return;
     }
-    Json& object = member(records_, type, Json::object());
+    Json& object = type_object(type);
     const auto pos = find(type, object, *key);
     if (!pos) {
       Entries& e = entries(object);
@@ -191,6 +209,11 @@ class Merger {
   std::set<std::string>* changed_;
   KeyIndex* index_;
   const bool own_;  // the records may be moved from (see take)
+  std::string last_marked_;
+  std::string touched_type_;
+  std::vector<std::string>* touched_ = nullptr;  // trace_->keys[touched_type_]
+  std::string object_type_;
+  Json* type_object_ = nullptr;  // records_[object_type_]
 };
 
 Counts run(Json& state, const Json& records, MergeTrace* trace, std::set<std::string>* changed, KeyIndex* index,
@@ -314,13 +337,18 @@ Json as_records(Json payload) {
 }
 
 bool same_json(const Json& a, const Json& b) {
-  // Equal in order is equal; only a reordered object needs the member-by-member look-ups below.
-  if (a == b) return true;
   if (a.is_object() && b.is_object()) {
-    if (a.size() != b.size()) return false;
-    for (auto it = a.begin(); it != a.end(); ++it) {
-      auto other = b.find(it.key());
-      if (other == b.end() || !same_json(it.value(), *other)) return false;
+    const Entries& x = entries(a);
+    const Entries& y = entries(b);
+    if (x.size() != y.size()) return false;
+    // Members in the same order are compared side by side; from the first one out of place on,
+    // each is looked up by key.
+    size_t i = 0;
+    for (; i < x.size() && x[i].first == y[i].first; ++i)
+      if (!same_json(x[i].second, y[i].second)) return false;
+    for (; i < x.size(); ++i) {
+      auto other = b.find(x[i].first);
+      if (other == b.end() || !same_json(x[i].second, *other)) return false;
     }
     return true;
   }

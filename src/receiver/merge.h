@@ -72,8 +72,8 @@ class KeyIndex {
 // What a merge touched, for callers that re-serialise only what changed.
 struct MergeTrace {
   std::set<std::string> changed;  // types whose stored data changed
-  // Keyed type -> keys stored or deleted.
-  std::unordered_map<std::string, std::unordered_set<std::string>> keys;
+  // Keyed type -> keys stored or deleted, in the batch's order (a key may appear more than once).
+  std::unordered_map<std::string, std::vector<std::string>> keys;
   // Array types in `other` -> how many elements were appended at the end.
   std::unordered_map<std::string, size_t> appended;
   // Array types whose older elements were rewritten too (old battle records slimmed).

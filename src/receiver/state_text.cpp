@@ -16,18 +16,11 @@ void append_quoted(const std::string& key, std::string& out) {
   out += '"';
 }
 
-std::string quoted(const std::string& key) {
-  std::string out;
-  append_quoted(key, out);
-  return out;
-}
-
 template <typename Pieces>
-std::string joined(char open, const Pieces& pieces, char close) {
+void append_joined(char open, const Pieces& pieces, char close, std::string& out) {
   size_t size = 2;
   for (const auto& p : pieces) size += p.size() + 1;
-  std::string out;
-  out.reserve(size);
+  out.reserve(out.size() + size);
   out += open;
   bool first = true;
   for (const auto& p : pieces) {
@@ -36,38 +29,40 @@ std::string joined(char open, const Pieces& pieces, char close) {
     out += p;
   }
   out += close;
-  return out;
+}
+
+// A record's piece, written over the old one so its room is reused.
+void write_piece(const std::string& key, const Json& value, std::string& piece) {
+  piece.clear();
+  append_quoted(key, piece);
+  piece += ':';
+  json::append_compact(value, piece);
 }
 
 }  // namespace
 
 void StateText::reset() {
   primed_ = false;
-  record_sections_.clear();
-  other_sections_.clear();
+  record_spans_.clear();
+  other_spans_.clear();
   record_texts_.clear();
   element_texts_.clear();
 }
 
-namespace {
-
-std::string record_piece(const std::string& key, const Json& value) {
-  std::string text;
-  append_quoted(key, text);
-  text += ':';
-  json::append_compact(value, text);
-  return text;
+bool StateText::copy_previous(const Spans& previous, const std::string& name) {
+  const auto span = previous.find(name);
+  if (span == previous.end()) return false;
+  out_.append(last_, span->second.at, span->second.size);
+  return true;
 }
 
-}  // namespace
-
-const std::string& StateText::record_section(const std::string& type, const Json& object, const MergeTrace* trace) {
-  std::string& section = record_sections_[type];
+void StateText::record_section(const std::string& type, const Json& object, const MergeTrace* trace,
+                               const Spans& previous) {
   auto cached = record_texts_.find(type);
-  if (trace && !trace->changed.count(type) && cached != record_texts_.end()) return section;
+  if (trace && !trace->changed.count(type) && cached != record_texts_.end() && copy_previous(previous, type)) return;
   if (!object.is_object()) {
     record_texts_.erase(type);
-    return section = json::compact(object);
+    return json::append_compact(object, out_);
   }
   // The ordered object is a vector of pairs underneath: positions are what the pieces follow.
   const auto& object_members = object.get_ref<const Json::object_t&>();
@@ -85,44 +80,43 @@ const std::string& StateText::record_section(const std::string& type, const Json
           whole = true;
           break;
         }
-        texts.pieces[at->second] = record_piece(key, members[at->second].second);
+        write_piece(key, members[at->second].second, texts.pieces[at->second]);
       }
     }
     for (size_t i = texts.pieces.size(); !whole && i < count; ++i) {
       const auto& [key, value] = members[i];
       if (!texts.position.emplace(key, i).second) whole = true;
-      else texts.pieces.push_back(record_piece(key, value));
+      else write_piece(key, value, texts.pieces.emplace_back());
     }
   }
   if (whole) {
     // Keys moved: lay the pieces out again, keeping the text of every record the batch left alone.
-    const std::unordered_set<std::string>* touched = nullptr;
+    std::unordered_set<std::string> touched;
     if (trace)
-      if (auto t = trace->keys.find(type); t != trace->keys.end()) touched = &t->second;
+      if (auto t = trace->keys.find(type); t != trace->keys.end()) touched.insert(t->second.begin(), t->second.end());
     RecordPieces fresh;
     fresh.pieces.reserve(count);
     fresh.position.reserve(count);
     for (size_t i = 0; i < count; ++i) {
       const auto& [key, value] = members[i];
       auto old = trace ? texts.position.find(key) : texts.position.end();
-      const bool keep = old != texts.position.end() && old->second < texts.pieces.size() && !(touched && touched->count(key));
-      fresh.pieces.push_back(keep ? std::move(texts.pieces[old->second]) : record_piece(key, value));
+      const bool keep = old != texts.position.end() && old->second < texts.pieces.size() && !touched.count(key);
+      if (keep) fresh.pieces.push_back(std::move(texts.pieces[old->second]));
+      else write_piece(key, value, fresh.pieces.emplace_back());
       fresh.position.emplace(key, i);
     }
     texts = std::move(fresh);
   }
-  section = joined('{', texts.pieces, '}');
-  return section;
+  append_joined('{', texts.pieces, '}', out_);
 }
 
-const std::string& StateText::other_section(const std::string& name, const Json& value, const MergeTrace* trace) {
-  auto known = other_sections_.find(name);
-  const bool had_section = known != other_sections_.end();
-  if (trace && !trace->changed.count(name) && had_section) return known->second;
-  std::string& section = other_sections_[name];
+void StateText::other_section(const std::string& name, const Json& value, const MergeTrace* trace,
+                              const Spans& previous) {
+  const bool had_section = previous.count(name) > 0;
+  if (trace && !trace->changed.count(name) && copy_previous(previous, name)) return;
   if (!value.is_array()) {
     element_texts_.erase(name);
-    return section = json::compact(value);
+    return json::append_compact(value, out_);
   }
   auto& texts = element_texts_[name];
   const size_t size = value.size();
@@ -144,60 +138,57 @@ const std::string& StateText::other_section(const std::string& name, const Json&
     added = size;
   }
   for (size_t i = size - added; i < size; ++i) json::append_compact(value[i], texts.emplace_back());
-  return section = joined('[', texts, ']');
+  append_joined('[', texts, ']', out_);
 }
 
-std::string StateText::build(const Json& state, const MergeTrace* trace) {
+const std::string& StateText::build(const Json& state, const MergeTrace* trace) {
   if (!primed_) trace = nullptr;
-  if (!trace) {
-    record_sections_.clear();
-    other_sections_.clear();
-    record_texts_.clear();
-    element_texts_.clear();
-  }
-  std::string out;
-  out.reserve(last_size_ + 4096);  // the text grows little between batches: one allocation
-  out += '{';
+  if (!trace) reset();
+  // The previous text is kept to copy untouched sections from; both buffers keep their room, so a
+  // batch into a state of megabytes allocates nothing large.
+  std::swap(out_, last_);
+  out_.clear();
+  out_.reserve(last_.size() + 4096);
+  const Spans previous_records = std::move(record_spans_);
+  const Spans previous_other = std::move(other_spans_);
+  record_spans_.clear();
+  other_spans_.clear();
+
+  out_ += '{';
   bool first_member = true;
   for (auto member = state.begin(); member != state.end(); ++member) {
-    if (!first_member) out += ',';
+    if (!first_member) out_ += ',';
     first_member = false;
-    out += quoted(member.key());
-    out += ':';
     const std::string& name = member.key();
     const Json& value = member.value();
+    append_quoted(name, out_);
+    out_ += ':';
     if ((name == "records" || name == "other") && value.is_object()) {
       const bool records = name == "records";
-      auto& sections = records ? record_sections_ : other_sections_;
-      std::vector<const std::string*> seen;
-      out += '{';
+      Spans& spans = records ? record_spans_ : other_spans_;
+      out_ += '{';
       bool first = true;
       for (auto it = value.begin(); it != value.end(); ++it) {
-        if (!first) out += ',';
+        if (!first) out_ += ',';
         first = false;
-        const std::string& section = records ? record_section(it.key(), it.value(), trace)
-                                             : other_section(it.key(), it.value(), trace);
-        out += quoted(it.key());
-        out += ':';
-        out += section;
-        seen.push_back(&it.key());
+        append_quoted(it.key(), out_);
+        out_ += ':';
+        const size_t at = out_.size();
+        if (records) record_section(it.key(), it.value(), trace, previous_records);
+        else other_section(it.key(), it.value(), trace, previous_other);
+        spans[it.key()] = Span{at, out_.size() - at};
       }
-      out += '}';
-      // Forget the sections of types the state no longer has.
-      if (sections.size() != seen.size()) {
-        std::unordered_map<std::string, std::string> kept;
-        for (const std::string* key : seen) kept.emplace(*key, std::move(sections[*key]));
-        sections = std::move(kept);
-        if (records) std::erase_if(record_texts_, [&](const auto& t) { return !sections.count(t.first); });
-      }
+      out_ += '}';
+      // Forget the pieces of types the state no longer has.
+      if (records) std::erase_if(record_texts_, [&](const auto& t) { return !spans.count(t.first); });
+      else std::erase_if(element_texts_, [&](const auto& t) { return !spans.count(t.first); });
     } else {
-      out += json::compact(value);
+      json::append_compact(value, out_);
     }
   }
-  out += '}';
+  out_ += '}';
   primed_ = true;
-  last_size_ = out.size();
-  return out;
+  return out_;
 }
 
 }  // namespace quenlow::receiver

@@ -15,14 +15,24 @@ namespace quenlow::receiver {
 class StateText {
  public:
   // The compact text of `state`. With a trace of the merges since the last call, only the touched
-  // pieces are serialised again; without one (or after reset) everything is.
-  std::string build(const Json& state, const MergeTrace* trace);
+  // pieces are serialised again; without one (or after reset) everything is. The text stays valid
+  // until the next call: its buffer is reused, as a large state's text is rebuilt on every batch.
+  const std::string& build(const Json& state, const MergeTrace* trace);
   void reset();
 
  private:
-  // Each returns its cached section, brought up to date.
-  const std::string& record_section(const std::string& type, const Json& object, const MergeTrace* trace);
-  const std::string& other_section(const std::string& name, const Json& value, const MergeTrace* trace);
+  // Where a section's text sat in the previous text; an untouched section is copied from there.
+  struct Span {
+    size_t at = 0;
+    size_t size = 0;
+  };
+  using Spans = std::unordered_map<std::string, Span>;
+
+  // Each appends its section to out_, copied from the previous text when the trace left it alone.
+  void record_section(const std::string& type, const Json& object, const MergeTrace* trace, const Spans& previous);
+  void other_section(const std::string& name, const Json& value, const MergeTrace* trace, const Spans& previous);
+  // Appends the section's previous text when it has one; gives whether it did.
+  bool copy_previous(const Spans& previous, const std::string& name);
 
   // One record type's pieces ("\"key\":{...}") in the object's order, and where each key sits. A
   // merge changes records in place, appends new keys at the end and rarely deletes one, so a batch
@@ -33,9 +43,9 @@ class StateText {
   };
 
   bool primed_ = false;
-  size_t last_size_ = 0;
-  std::unordered_map<std::string, std::string> record_sections_;  // type -> {"key":{...},...}
-  std::unordered_map<std::string, std::string> other_sections_;   // name -> its compact value
+  std::string out_;   // the text being built, then the text last built
+  std::string last_;  // the text built before out_
+  Spans record_spans_, other_spans_;  // each section's place in out_
   std::unordered_map<std::string, RecordPieces> record_texts_;  // by type
   // array name in `other` -> the compact text of each element, in order
   std::unordered_map<std::string, std::deque<std::string>> element_texts_;

@@ -65,11 +65,11 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
     return value(Json(d));
   }
   bool String(const char* s, rapidjson::SizeType n, bool) {
-    if (has_surrogate(s, n)) return false;
+    if (!valid_utf8(s, n)) return false;
     return value(Json(std::string(s, n)));
   }
   bool Key(const char* s, rapidjson::SizeType n, bool) {
-    if (has_surrogate(s, n)) return false;
+    if (!valid_utf8(s, n)) return false;
     keys_.emplace_back(s, n);
     return true;
   }
@@ -141,14 +141,46 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
     }
     return true;
   }
-  // RapidJSON writes a lone escaped low surrogate (\udc00) as its three bytes; that is not UTF-8,
-  // and the library refuses such text.
-  static bool has_surrogate(const char* s, size_t n) {
-    for (const char* p = static_cast<const char*>(std::memchr(s, 0xED, n)); p;
-         p = static_cast<const char*>(std::memchr(p + 1, 0xED, static_cast<size_t>(s + n - p - 1)))) {
-      if (p + 1 < s + n && static_cast<unsigned char>(p[1]) >= 0xA0) return true;
+  // Strict UTF-8 as the library reads it (RFC 3629): no overlong forms, no surrogates (RapidJSON
+  // writes a lone escaped low surrogate, \udc00, as its three bytes), nothing past U+10FFFF.
+  static bool valid_utf8(const char* text, size_t n) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    size_t i = 0;
+    while (i < n) {
+      if (n - i >= 8) {
+        uint64_t word;
+        std::memcpy(&word, s + i, 8);
+        if ((word & 0x8080808080808080ULL) == 0) {
+          i += 8;
+          continue;
+        }
+      }
+      const unsigned char c = s[i];
+      if (c < 0x80) {
+        ++i;
+        continue;
+      }
+      size_t length = 0;
+      unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+      if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+      } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        if (c == 0xE0) low = 0xA0;
+        if (c == 0xED) high = 0x9F;
+      } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;
+      } else {
+        return false;
+      }
+      if (n - i < length || s[i + 1] < low || s[i + 1] > high) return false;
+      for (size_t k = 2; k < length; ++k)
+        if (s[i + k] < 0x80 || s[i + k] > 0xBF) return false;
+      i += length;
     }
-    return false;
+    return true;
   }
 
   std::vector<Json> values_;        // finished values whose container is still open
@@ -166,8 +198,10 @@ Outcome fast_parse(std::string_view text, Json& out) {
   rapidjson::MemoryStream stream(text.data(), text.size());
   Builder builder;
   rapidjson::Reader reader;
-  constexpr unsigned kFlags =
-      rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
+  // Text is checked for UTF-8 here, once per string and only past its ASCII part, rather than by
+  // the reader byte by byte (a sixth of its work). Nesting is bounded by kMaxDepth, so the
+  // recursive reader (faster than its iterative form) stays well within a thread's stack.
+  constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag;
   const rapidjson::ParseResult result = reader.Parse<kFlags>(stream, builder);
   if (result.IsError()) return builder.too_deep() ? Outcome::too_deep : Outcome::other;
   out = builder.take();
