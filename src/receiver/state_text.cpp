@@ -1,5 +1,6 @@
 #include "receiver/state_text.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace quenlow::receiver {
@@ -31,14 +32,6 @@ void append_joined(char open, const Pieces& pieces, char close, std::string& out
   out += close;
 }
 
-// A record's piece, written over the old one so its room is reused.
-void write_piece(const std::string& key, const Json& value, std::string& piece) {
-  piece.clear();
-  append_quoted(key, piece);
-  piece += ':';
-  json::append_compact(value, piece);
-}
-
 }  // namespace
 
 void StateText::reset() {
@@ -56,10 +49,32 @@ bool StateText::copy_previous(const Spans& previous, const std::string& name) {
   return true;
 }
 
+void StateText::write_piece(const std::string& key, const Json& value, size_t section, RecordPieces& into) {
+  into.at.push_back(out_.size() - section);
+  append_quoted(key, out_);
+  out_ += ':';
+  json::append_compact(value, out_);
+  into.size.push_back(out_.size() - section - into.at.back());
+}
+
+void StateText::copy_pieces(const RecordPieces& from, const char* text, size_t first, size_t last, size_t section,
+                            RecordPieces& into) {
+  if (first == last) return;
+  const size_t begin = from.at[first];
+  const size_t shift = out_.size() - section;  // where the run lands, in the new section
+  out_.append(text + begin, from.at[last - 1] + from.size[last - 1] - begin);
+  for (size_t i = first; i < last; ++i) {
+    into.at.push_back(from.at[i] - begin + shift);
+    into.size.push_back(from.size[i]);
+  }
+}
+
 void StateText::record_section(const std::string& type, const Json& object, const MergeTrace* trace,
                                const Spans& previous) {
   auto cached = record_texts_.find(type);
-  if (trace && !trace->changed.count(type) && cached != record_texts_.end() && copy_previous(previous, type)) return;
+  const auto span = previous.find(type);
+  const bool known = trace && cached != record_texts_.end() && span != previous.end();
+  if (known && !trace->changed.count(type)) return (void)copy_previous(previous, type);
   if (!object.is_object()) {
     record_texts_.erase(type);
     return json::append_compact(object, out_);
@@ -68,46 +83,76 @@ void StateText::record_section(const std::string& type, const Json& object, cons
   const auto& object_members = object.get_ref<const Json::object_t&>();
   const auto* members = object_members.data();
   const size_t count = object_members.size();
-  RecordPieces& texts = record_texts_[type];
-  bool whole = !trace || cached == record_texts_.end() || texts.pieces.size() > count;
-  if (!whole) {
-    if (auto touched = trace->keys.find(type); touched != trace->keys.end()) {
-      for (const auto& key : touched->second) {
-        auto at = texts.position.find(key);
-        if (at == texts.position.end()) continue;  // a new key: appended below
-        // A key that moved or went away (a deletion shifts what follows): start over.
-        if (at->second >= count || members[at->second].first != key) {
-          whole = true;
-          break;
-        }
-        write_piece(key, members[at->second].second, texts.pieces[at->second]);
+  RecordPieces old = known ? std::move(cached->second) : RecordPieces{};
+  const char* old_text = known ? last_.data() + span->second.at : nullptr;
+  const size_t old_count = old.at.size();
+  const std::vector<std::string>* touched_keys = nullptr;
+  if (known)
+    if (auto t = trace->keys.find(type); t != trace->keys.end()) touched_keys = &t->second;
+
+  // Usually the batch changed records in place and appended new ones: then the old text is copied
+  // in runs between the changed records. A key that moved (a deletion shifts what follows) or a
+  // state without earlier text lays every piece out again.
+  std::vector<size_t> rewrite;
+  bool in_place = known && count >= old_count;
+  if (in_place && touched_keys) {
+    for (const auto& key : *touched_keys) {
+      auto at = old.position.find(key);
+      if (at == old.position.end()) continue;  // a new key: appended below
+      if (at->second >= count || members[at->second].first != key) {
+        in_place = false;
+        break;
       }
-    }
-    for (size_t i = texts.pieces.size(); !whole && i < count; ++i) {
-      const auto& [key, value] = members[i];
-      if (!texts.position.emplace(key, i).second) whole = true;
-      else write_piece(key, value, texts.pieces.emplace_back());
+      rewrite.push_back(at->second);
     }
   }
-  if (whole) {
-    // Keys moved: lay the pieces out again, keeping the text of every record the batch left alone.
+  for (size_t i = old_count; in_place && i < count; ++i) in_place = !old.position.count(members[i].first);
+
+  RecordPieces fresh;
+  fresh.at.reserve(count);
+  fresh.size.reserve(count);
+  const size_t section = out_.size();
+  out_ += '{';
+  if (in_place) {
+    std::sort(rewrite.begin(), rewrite.end());
+    rewrite.erase(std::unique(rewrite.begin(), rewrite.end()), rewrite.end());
+    size_t next = 0;  // the first old piece not yet written
+    auto copy_run = [&](size_t last) {
+      if (next >= last) return;
+      if (next > 0) out_ += ',';
+      copy_pieces(old, old_text, next, last, section, fresh);
+    };
+    for (const size_t i : rewrite) {
+      copy_run(i);
+      if (i > 0) out_ += ',';
+      write_piece(members[i].first, members[i].second, section, fresh);
+      next = i + 1;
+    }
+    copy_run(old_count);
+    for (size_t i = old_count; i < count; ++i) {
+      if (i > 0) out_ += ',';
+      old.position.emplace(members[i].first, i);
+      write_piece(members[i].first, members[i].second, section, fresh);
+    }
+    fresh.position = std::move(old.position);
+  } else {
     std::unordered_set<std::string> touched;
-    if (trace)
-      if (auto t = trace->keys.find(type); t != trace->keys.end()) touched.insert(t->second.begin(), t->second.end());
-    RecordPieces fresh;
-    fresh.pieces.reserve(count);
+    if (touched_keys) touched.insert(touched_keys->begin(), touched_keys->end());
     fresh.position.reserve(count);
     for (size_t i = 0; i < count; ++i) {
       const auto& [key, value] = members[i];
-      auto old = trace ? texts.position.find(key) : texts.position.end();
-      const bool keep = old != texts.position.end() && old->second < texts.pieces.size() && !touched.count(key);
-      if (keep) fresh.pieces.push_back(std::move(texts.pieces[old->second]));
-      else write_piece(key, value, fresh.pieces.emplace_back());
+      if (i > 0) out_ += ',';
+      auto was = known ? old.position.find(key) : old.position.end();
+      if (was != old.position.end() && was->second < old_count && !touched.count(key)) {
+        copy_pieces(old, old_text, was->second, was->second + 1, section, fresh);
+      } else {
+        write_piece(key, value, section, fresh);
+      }
       fresh.position.emplace(key, i);
     }
-    texts = std::move(fresh);
   }
-  append_joined('{', texts.pieces, '}', out_);
+  out_ += '}';
+  record_texts_[type] = std::move(fresh);
 }
 
 void StateText::other_section(const std::string& name, const Json& value, const MergeTrace* trace,

@@ -34,13 +34,19 @@ class StateText {
   // Appends the section's previous text when it has one; gives whether it did.
   bool copy_previous(const Spans& previous, const std::string& name);
 
-  // One record type's pieces ("\"key\":{...}") in the object's order, and where each key sits. A
-  // merge changes records in place, appends new keys at the end and rarely deletes one, so a batch
-  // re-serialises only what it touched and the section is re-joined without looking up every key.
+  // Where each record's text ("\"key\":{...}") sits in its type's section, by the record's position
+  // in the object, and each key's position. A merge changes records in place, appends new keys at
+  // the end and rarely deletes one, so a batch re-serialises only the records it touched and copies
+  // the text between them from the previous text in runs.
   struct RecordPieces {
-    std::vector<std::string> pieces;
+    std::vector<size_t> at, size;  // offsets from the section's start
     std::unordered_map<std::string, size_t> position;
   };
+  // Appends a record's piece to out_ and notes where it went.
+  void write_piece(const std::string& key, const Json& value, size_t section, RecordPieces& into);
+  // Appends the pieces [first, last) of `from`, whose section text starts at `text`, as one run.
+  void copy_pieces(const RecordPieces& from, const char* text, size_t first, size_t last, size_t section,
+                   RecordPieces& into);
 
   bool primed_ = false;
   std::string out_;   // the text being built, then the text last built
