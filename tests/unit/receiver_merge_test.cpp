@@ -241,6 +241,30 @@ TEST(ReceiverMerge, StateTextFollowsDeletionsAndAppendsInOneBatch) {
   }
 }
 
+// Records changed in place are written again between runs of the previous text: at either end,
+// next to each other, twice in one batch, and together with appended ones.
+TEST(ReceiverMerge, StateTextRewritesChangedRecordsBetweenKeptOnes) {
+  const auto job = [](const char* uuid, int level) { return Json{{"type", "job"}, {"uuid", uuid}, {"level", level}}; };
+  const std::vector<Json> batches = {
+      Json::array({job("a", 1), job("b", 1), job("c", 1), job("d", 1), job("e", 1)}),
+      Json::array({job("a", 2)}),
+      Json::array({job("e", 2)}),
+      Json::array({job("c", 2), job("c", 30)}),
+      Json::array({job("c", 4), job("b", 2), job("h", 1)}),
+      Json::array({job("e", 3), job("a", 3), job("i", 1), job("j", 1)}),
+      Json::array({job("j", 2), job("k", 1)}),
+  };
+  Json state = empty_state();
+  StateText text;
+  KeyIndex index;
+  text.build(state, nullptr);
+  for (size_t i = 0; i < batches.size(); ++i) {
+    MergeTrace trace;
+    merge(state, batches[i], trace, &index);
+    ASSERT_EQ(text.build(state, &trace), json::compact(state)) << "batch " << i;
+  }
+}
+
 TEST(ReceiverMerge, RenderCounts) {
   EXPECT_EQ(render_counts({{"resource", 3}, {"officer", 2}}), "resource=3, officer=2");
   EXPECT_EQ(render_counts({}), "no records");
