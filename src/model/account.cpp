@@ -42,7 +42,10 @@ StateRef empty_state() {
 
 uint64_t new_identity() { return next_identity++; }
 
-int64_t file_mtime(const fs::path& path) { return platform::file_mtime_ns(path).value_or(0); }
+int64_t file_mtime(const fs::path& path) {
+  const auto seen = platform::file_stat(path);
+  return seen ? seen->mtime_ns : 0;
+}
 
 StateRef State::current() {
   auto& c = state_cache();

@@ -63,14 +63,14 @@ Json parse_user_gates(const Json& file) {
   return out;
 }
 
-std::shared_ptr<const Json> curated_gates() {
+std::shared_ptr<const Json> curated_gates(files::Stamp* seen) {
   static files::WatchedFile<Json> watched([](const std::optional<std::string>& text) { return parse_text(text, curated_entries); });
-  return watched.get(curated_gates_file());
+  return watched.get(curated_gates_file(), seen);
 }
 
-std::shared_ptr<const Json> user_gate_rows() {
+std::shared_ptr<const Json> user_gate_rows(files::Stamp* seen) {
   static files::WatchedFile<Json> watched([](const std::optional<std::string>& text) { return parse_text(text, parse_user_gates); });
-  return watched.get(user_gates_file());
+  return watched.get(user_gates_file(), seen);
 }
 
 void store_user_gates(const Json& rows) {

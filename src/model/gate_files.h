@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "util/files.h"
 #include "util/json.h"
 
 namespace quenlow::data {
@@ -19,11 +20,12 @@ std::filesystem::path user_gates_file();     // <data>/user_gates.json
 Json parse_user_gates(const Json& file);
 
 // The curated file's entries that are objects, in file order (a missing or broken file gives none).
-std::shared_ptr<const Json> curated_gates();
+// `seen` (optional) gets the file's stamp they were read at.
+std::shared_ptr<const Json> curated_gates(files::Stamp* seen = nullptr);
 
 // The player's rows as user_gates.json holds them now (a missing or broken file gives none). The
-// same object is shared until the file changes.
-std::shared_ptr<const Json> user_gate_rows();
+// same object is shared until the file changes. `seen` (optional) gets the file's stamp they were read at.
+std::shared_ptr<const Json> user_gate_rows(files::Stamp* seen = nullptr);
 
 // Writes the complete list of user rows (one-space indentation, UTF-8) through a temporary file and
 // an atomic replace, creating the data folder first. Throws std::system_error.

@@ -57,37 +57,31 @@ std::shared_ptr<const ViewPrefs> process_view_prefs() {
   return prefs;
 }
 
-// The curated files whose times are part of every key. Their paths are rebuilt only when the
-// folders change: a key is taken on every request, and building paths costs more than comparing.
-struct WatchedFiles {
-  fs::path::string_type app_dir, data_dir;
-  std::array<fs::path, 4> files;
-};
-
-std::shared_ptr<const WatchedFiles> watched_files(const paths::Paths& p) {
+// The holodeck file's path, rebuilt only when the app folder changes: a key is taken on every
+// request, and building a path costs more than comparing.
+std::shared_ptr<const fs::path> holodeck_file(const paths::Paths& p) {
   static std::mutex mutex;
-  static std::shared_ptr<const WatchedFiles> current;  // guarded by mutex
+  static fs::path::string_type app_dir;       // guarded by mutex
+  static std::shared_ptr<const fs::path> file;  // guarded by mutex
   std::lock_guard lock(mutex);
-  if (!current || current->app_dir != p.APP_DIR.native() || current->data_dir != p.DATA.native()) {
-    auto w = std::make_shared<WatchedFiles>();
-    const fs::path dashboard = p.APP_DIR / "dashboard";
-    w->files = {dashboard / "mission_gates.json", dashboard / "holodeck.json", dashboard / "storyline_triggers.json",
-                p.DATA / "user_gates.json"};
-    w->app_dir = p.APP_DIR.native();
-    w->data_dir = p.DATA.native();
-    current = std::move(w);
+  if (!file || app_dir != p.APP_DIR.native()) {
+    file = std::make_shared<const fs::path>(p.APP_DIR / "dashboard" / "holodeck.json");
+    app_dir = p.APP_DIR.native();
   }
-  return current;
+  return file;
 }
 
-MemoKey base_key(const Catalog& cat, uint64_t state_identity, uint64_t gates_identity) {
-  MemoKey key;
-  key.catalog = cat.generation;
-  key.state = state_identity;
-  key.gates = gates_identity;
-  const auto watched = watched_files(paths::get());
-  for (size_t i = 0; i < watched->files.size(); ++i) key.files[i] = file_mtime(watched->files[i]);
-  return key;
+int64_t mtime_of(const files::Stamp& stamp) { return stamp.exists ? stamp.mtime_ns : 0; }
+
+// The snapshot's files as they were read, its gates and triggers read with their stamps: the key
+// names the very versions the views see, and each file is looked at once per request.
+void read_files(Snapshot& snap, std::shared_ptr<const Json> own_gates) {
+  files::Stamp curated, triggers, user;
+  snap.curated_gates = curated_gates(&curated);
+  snap.triggers = storyline_triggers(paths::get().TRIGGERS_FILE, &triggers);
+  auto rows = user_gate_rows(&user);
+  snap.gates = own_gates ? std::move(own_gates) : std::move(rows);
+  snap.key.files = {mtime_of(curated), file_mtime(*holodeck_file(paths::get())), mtime_of(triggers), mtime_of(user)};
 }
 
 std::string setting_text(const Json& settings, const char* name, std::string_view fallback) {
@@ -113,11 +107,10 @@ Snapshot take_snapshot() {
   snap.state = state.json;
   snap.account = process_account_facts(state);
   snap.history = empty_list();
-  snap.gates = user_gate_rows();
-  snap.curated_gates = curated_gates();
   snap.prefs = process_view_prefs();
-  snap.triggers = storyline_triggers(paths::get().TRIGGERS_FILE);
-  snap.key = base_key(*snap.catalog, state.identity, 0);
+  snap.key.catalog = snap.catalog->generation;
+  snap.key.state = state.identity;
+  read_files(snap, nullptr);
   snap.now = clock::unix_now();
   return snap;
 }
@@ -130,11 +123,11 @@ Snapshot snapshot_for(std::shared_ptr<const Json> state, std::shared_ptr<const J
   snap.state = std::move(state);
   snap.account = account_facts(*snap.state);
   snap.history = history ? std::move(history) : empty_list();
-  snap.gates = gates && gates->is_array() && !gates->empty() ? std::move(gates) : user_gate_rows();
-  snap.curated_gates = curated_gates();
   snap.prefs = process_view_prefs();
-  snap.triggers = storyline_triggers(paths::get().TRIGGERS_FILE);
-  snap.key = base_key(*snap.catalog, new_identity(), new_identity());
+  snap.key.catalog = snap.catalog->generation;
+  snap.key.state = new_identity();
+  snap.key.gates = new_identity();
+  read_files(snap, gates && gates->is_array() && !gates->empty() ? std::move(gates) : nullptr);
   snap.now = clock::unix_now();
   return snap;
 }

@@ -52,11 +52,11 @@ Triggers parse_triggers(const Json& file) {
   return out;
 }
 
-std::shared_ptr<const Triggers> storyline_triggers(const fs::path& file) {
+std::shared_ptr<const Triggers> storyline_triggers(const fs::path& file, files::Stamp* seen) {
   static files::WatchedFile<Triggers> watched([](const std::optional<std::string>& text) {
     return text ? parse_triggers(json::try_parse(*text)) : Triggers{};
   });
-  return watched.get(file);
+  return watched.get(file, seen);
 }
 
 }  // namespace quenlow::data

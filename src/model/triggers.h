@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "util/files.h"
 #include "util/json.h"
 
 namespace quenlow::data {
@@ -31,7 +32,8 @@ using Triggers = std::unordered_map<std::string, StorylineTrigger>;
 Triggers parse_triggers(const Json& file);
 
 // The triggers file's entries, read again only when the file changes; a missing, unreadable or
-// broken file gives none. Safe for concurrent use.
-std::shared_ptr<const Triggers> storyline_triggers(const std::filesystem::path& file);
+// broken file gives none. Safe for concurrent use. `seen` (optional) gets the file's stamp they were
+// read at.
+std::shared_ptr<const Triggers> storyline_triggers(const std::filesystem::path& file, files::Stamp* seen = nullptr);
 
 }  // namespace quenlow::data

@@ -25,8 +25,12 @@ void write_file_durable(const std::filesystem::path& path, std::string_view data
 // Renames `from` over `to` in one atomic step and makes the rename itself durable. Throws std::system_error.
 void replace_file_durable(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// The file's last write time in nanoseconds since the epoch, at the file system's full precision
-// (the Windows runtime's own call rounds to whole seconds, too coarse to notice a quick rewrite);
-// nothing when the file can't be looked at.
-std::optional<int64_t> file_mtime_ns(const std::filesystem::path& path);
+// A regular file's last write time in nanoseconds since 1970, at the file system's full precision
+// (the Windows runtime's own call rounds to whole seconds, too coarse to notice a quick rewrite), and
+// its size, from one look; nothing when it can't be looked at or is no regular file.
+struct FileStat {
+  int64_t mtime_ns = 0;
+  uint64_t size = 0;
+};
+std::optional<FileStat> file_stat(const std::filesystem::path& path);
 }  // namespace quenlow::platform

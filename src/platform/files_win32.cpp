@@ -49,15 +49,19 @@ void replace_file_durable(const fs::path& from, const fs::path& to) {
     fail("can't replace", to);
 }
 
-std::optional<int64_t> file_mtime_ns(const std::filesystem::path& path) {
+std::optional<FileStat> file_stat(const std::filesystem::path& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
   ULARGE_INTEGER t;
   t.LowPart = data.ftLastWriteTime.dwLowDateTime;
   t.HighPart = data.ftLastWriteTime.dwHighDateTime;
+  ULARGE_INTEGER size;
+  size.LowPart = data.nFileSizeLow;
+  size.HighPart = data.nFileSizeHigh;
   // 100 ns ticks since 1601-01-01 to nanoseconds since 1970-01-01.
   constexpr int64_t kEpochTicks = 116444736000000000LL;
-  return (static_cast<int64_t>(t.QuadPart) - kEpochTicks) * 100;
+  return FileStat{(static_cast<int64_t>(t.QuadPart) - kEpochTicks) * 100, size.QuadPart};
 }
 
 }  // namespace quenlow::platform

@@ -11,12 +11,9 @@ namespace quenlow::files {
 namespace fs = std::filesystem;
 
 Stamp stamp(const fs::path& path) {
-  const auto mtime = platform::file_mtime_ns(path);
-  if (!mtime) return {};
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  if (ec) return {};
-  return {true, *mtime, size};
+  const auto seen = platform::file_stat(path);
+  if (!seen) return {};
+  return {true, seen->mtime_ns, seen->size};
 }
 
 std::optional<std::string> read(const fs::path& path) {

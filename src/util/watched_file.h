@@ -21,9 +21,11 @@ class WatchedFile {
   WatchedFile(const WatchedFile&) = delete;
   WatchedFile& operator=(const WatchedFile&) = delete;
 
-  // The parsed file as it is now. A concurrent change is seen by the next call.
-  std::shared_ptr<const T> get(const std::filesystem::path& file) {
+  // The parsed file as it is now. A concurrent change is seen by the next call. `seen` (optional)
+  // gets the stamp the value was taken at, for callers that key their own results on the file.
+  std::shared_ptr<const T> get(const std::filesystem::path& file, Stamp* seen = nullptr) {
     const Stamp now = stamp(file);
+    if (seen) *seen = now;
     {
       std::lock_guard lock(mutex_);
       if (value_ && stamp_ == now && file_.native() == file.native()) return value_;
