@@ -167,9 +167,10 @@ int main(int argc, char** argv) {
       const std::vector<std::string> asks = {"Accept-Encoding: gzip, deflate, br"};
       const auto load = [&](const std::string& what, const std::string& path, const std::string& body,
                             const std::vector<std::string>& headers, const char* target) {
-        fmt::print("wrk {} (32 connections): {}{}\n  floor, the same bytes from a bare server: {}\n", what,
-                   tools::describe(tools::wrk(port, path, 32, 5, tmp, headers)), target,
-                   tools::describe(tools::wrk_floor(body, "application/json", 32, 5, tmp, headers)));
+        const auto ours = tools::wrk(port, path, 32, 5, tmp, headers);
+        const auto floor = tools::wrk_floor(body, "application/json", 32, 5, tmp, headers);
+        fmt::print("wrk {} (32 connections): {}{}\n  floor, the same bytes from a bare server: {}\n  {}\n", what,
+                   tools::describe(ours), target, tools::describe(floor), tools::client_limit(floor, 32));
       };
       load(detail, detail, detail_body, {}, " (target >= 8,000 req/s, p99 < 10 ms)");
       load("/api/missions", "/api/missions", first->body, {}, " (target >= 1,500 req/s, p99 < 10 ms)");

@@ -52,6 +52,8 @@ LoadFigures wrk(int port, const std::string& path, int connections, int seconds,
     if (first == "Requests/sec:") {
       f.requests_per_second = std::atof(second.c_str());
       f.ran = true;
+      if (f.requests_per_second > 0)
+        f.client_cpu_ms_per_request = 1000.0 * client / (f.requests_per_second * seconds);
     }
     if (first == "50%") f.p50_ms = to_ms(second);
     if (first == "99%") f.p99_ms = to_ms(second);
@@ -97,6 +99,15 @@ std::string describe(const LoadFigures& f) {
   return fmt::format("{:.0f} req/s, p50 {:.2f} ms, p99 {:.2f} ms, wrk {:.0f}% of the CPU{}", f.requests_per_second,
                      f.p50_ms, f.p99_ms, 100.0 * f.client_cpu_share,
                      f.errors ? fmt::format(", {} errors", f.errors) : "");
+}
+
+std::string client_limit(const LoadFigures& f, int connections) {
+  if (!f.ran || f.client_cpu_ms_per_request <= 0) return "wrk not run";
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const double most = cores * 1000.0 / f.client_cpu_ms_per_request;
+  return fmt::format("wrk alone, given all {} cores: at most {:.0f} req/s ({:.3f} ms of its CPU per reply), a mean "
+                     "latency of at least {:.2f} ms on {} connections",
+                     cores, most, f.client_cpu_ms_per_request, 1000.0 * connections / most, connections);
 }
 
 std::vector<double> timed_gets(int port, const std::string& path, int count, const httplib::Headers& headers) {

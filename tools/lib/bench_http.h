@@ -22,6 +22,7 @@ struct LoadFigures {
   // wrk's part of the processor time used by wrk and this process (the server) in the run. On two
   // cores shared with the server, a large part means the figure is the load generator's limit.
   double client_cpu_share = 0;
+  double client_cpu_ms_per_request = 0;  // wrk's processor time per reply
 };
 
 // `wrk` with two threads and `connections` kept-alive connections for `seconds` against
@@ -53,6 +54,11 @@ LoadFigures wrk_floor(const std::string& body, const std::string& content_type, 
 
 // "12,345 req/s, p50 0.41 ms, p99 1.23 ms, wrk 45% of the CPU" (or "wrk not run").
 std::string describe(const LoadFigures& f);
+
+// What the load generator alone allows: its processor time per reply, with every core of the machine
+// to itself, bounds the replies per second, and with `connections` always waiting, the mean latency
+// from below ("wrk alone, given all 2 cores: at most 2,800 req/s, a mean latency of at least 11.4 ms").
+std::string client_limit(const LoadFigures& f, int connections);
 
 // Milliseconds per GET, `count` of them, on one kept-alive connection (after one unmeasured request).
 std::vector<double> timed_gets(int port, const std::string& path, int count, const httplib::Headers& headers = {});
