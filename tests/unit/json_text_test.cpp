@@ -121,7 +121,10 @@ TEST(JsonRead, AgreesWithTheLibraryReader) {
       // text: escapes, surrogate pairs, and what is not UTF-8
       R"(["\u00e9\ud834\udd1e\n\t\"\\\/\b\f\r\u0000"])", "[\"\xc3\xa9\xf0\x9d\x84\x9e\"]", R"(["\ud800"])",
       R"(["\udc00"])", R"(["\ud800x"])", R"(["\ud800\u0041"])", "[\"\xed\xa0\x80\"]", "[\"\xc0\xaf\"]",
-      "[\"\xff\"]", "[\"\xf4\x90\x80\x80\"]", "[\"tab\there\"]", "[\"a\nb\"]", R"(["\x"])", R"(["\u12"])",
+      "[\"\xff\"]", "[\"\xf4\x90\x80\x80\"]", "[\"tab\there\"]",
+      // the same past a long plain run, cut short, and in member names
+      "[\"abcdefghijklmnop\xf0\x9f\x98\x80qrstuvwxyz\xc3\xa9\"]", "[\"abcdefghijklmnop\xe9\"]", "[\"abcdefgh\xc3\"]",
+      "[\"\xe2\x82\"]", "{\"caf\xc3\xa9\":1}", "{\"caf\xe9\":1}", "{\"abcdefghijklmnopq\xed\xbf\xbf\":1}", "[\"a\nb\"]", R"(["\x"])", R"(["\u12"])",
       // the byte order mark is skipped; NUL bytes and trailing text are refused
       "\xEF\xBB\xBF{\"bom\":1}", std::string("{}\0", 3), std::string("[\"a\0b\"]", 7), "{} x", "[1] [2]", "",
       "   ", "{\"a\" 1}", "{1:2}", "[1 2]", "tru", "nulls", "{\"a\":1}}", "[[[]]", "\"unterminated",
