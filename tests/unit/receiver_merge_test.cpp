@@ -218,18 +218,10 @@ TEST(ReceiverMerge, StateTextMatchesCompactDump) {
   }
 }
 
-// Deleting records shifts the ones after them; a batch that deletes and appends in one go must not
-// leave a piece in the wrong place.
-TEST(ReceiverMerge, StateTextFollowsDeletionsAndAppendsInOneBatch) {
-  const auto job = [](const char* uuid, int level) { return Json{{"type", "job"}, {"uuid", uuid}, {"level", level}}; };
-  const auto done = [](const char* uuid) { return Json{{"type", "completed_job"}, {"uuid", uuid}}; };
-  const std::vector<Json> batches = {
-      Json::array({job("a", 1), job("b", 1), job("c", 1), job("d", 1)}),
-      Json::array({done("d"), job("e", 1)}),               // the last one goes, a new one takes its place
-      Json::array({done("a"), job("f", 1), job("b", 2)}),  // the first goes, one appended, one changed
-      Json::array({done("c"), done("e"), done("f")}),      // only deletions
-      Json::array({job("g", 1), done("b"), job("g", 3)}),
-  };
+Json job(const char* uuid, int level) { return Json{{"type", "job"}, {"uuid", uuid}, {"level", level}}; }
+
+// The piecewise state text after each batch is the compact dump of the merged state.
+void expect_text_follows(const std::vector<Json>& batches) {
   Json state = empty_state();
   StateText text;
   KeyIndex index;
@@ -241,10 +233,23 @@ TEST(ReceiverMerge, StateTextFollowsDeletionsAndAppendsInOneBatch) {
   }
 }
 
+// Deleting records shifts the ones after them; a batch that deletes and appends in one go must not
+// leave a piece in the wrong place.
+TEST(ReceiverMerge, StateTextFollowsDeletionsAndAppendsInOneBatch) {
+  const auto done = [](const char* uuid) { return Json{{"type", "completed_job"}, {"uuid", uuid}}; };
+  const std::vector<Json> batches = {
+      Json::array({job("a", 1), job("b", 1), job("c", 1), job("d", 1)}),
+      Json::array({done("d"), job("e", 1)}),               // the last one goes, a new one takes its place
+      Json::array({done("a"), job("f", 1), job("b", 2)}),  // the first goes, one appended, one changed
+      Json::array({done("c"), done("e"), done("f")}),      // only deletions
+      Json::array({job("g", 1), done("b"), job("g", 3)}),
+  };
+  expect_text_follows(batches);
+}
+
 // Records changed in place are written again between runs of the previous text: at either end,
 // next to each other, twice in one batch, and together with appended ones.
 TEST(ReceiverMerge, StateTextRewritesChangedRecordsBetweenKeptOnes) {
-  const auto job = [](const char* uuid, int level) { return Json{{"type", "job"}, {"uuid", uuid}, {"level", level}}; };
   const std::vector<Json> batches = {
       Json::array({job("a", 1), job("b", 1), job("c", 1), job("d", 1), job("e", 1)}),
       Json::array({job("a", 2)}),
@@ -254,15 +259,7 @@ TEST(ReceiverMerge, StateTextRewritesChangedRecordsBetweenKeptOnes) {
       Json::array({job("e", 3), job("a", 3), job("i", 1), job("j", 1)}),
       Json::array({job("j", 2), job("k", 1)}),
   };
-  Json state = empty_state();
-  StateText text;
-  KeyIndex index;
-  text.build(state, nullptr);
-  for (size_t i = 0; i < batches.size(); ++i) {
-    MergeTrace trace;
-    merge(state, batches[i], trace, &index);
-    ASSERT_EQ(text.build(state, &trace), json::compact(state)) << "batch " << i;
-  }
+  expect_text_follows(batches);
 }
 
 TEST(ReceiverMerge, RenderCounts) {
