@@ -19,10 +19,15 @@ inline std::filesystem::path from_utf8(std::string_view text) {
   return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
+// The whole file, or nothing when it can't be opened or read. It never stands in the way of a writer
+// replacing the file meanwhile (Windows: opened shared for reading, writing and deleting).
+std::optional<std::string> read_file(const std::filesystem::path& path);
+
 // Creates or truncates `path`, writes `data` and flushes it to the disk. Throws std::system_error.
 void write_file_durable(const std::filesystem::path& path, std::string_view data);
 
-// Renames `from` over `to` in one atomic step and makes the rename itself durable. Throws std::system_error.
+// Renames `from` over `to` in one atomic step and makes the rename itself durable. Readers of `to` keep
+// the version they opened. Throws std::system_error.
 void replace_file_durable(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // A regular file's last write time in nanoseconds since 1970, at the file system's full precision

@@ -16,21 +16,7 @@ Stamp stamp(const fs::path& path) {
   return {true, seen->mtime_ns, seen->size};
 }
 
-std::optional<std::string> read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string out;
-  in.seekg(0, std::ios::end);
-  const auto size = in.tellg();
-  if (size > 0) {
-    out.resize(static_cast<size_t>(size));
-    in.seekg(0);
-    in.read(out.data(), size);
-    out.resize(static_cast<size_t>(in.gcount()));
-  }
-  if (in.bad()) return std::nullopt;
-  return out;
-}
+std::optional<std::string> read(const fs::path& path) { return platform::read_file(path); }
 
 void write_atomic(const fs::path& target, std::string_view data, const fs::path& tmp) {
   try {

@@ -339,7 +339,7 @@ TEST(MissionDetailParse, KeepsTheReadMembersOnly) {
 // A task id is a member name the reader keeps; one that is not JSON text (bytes that are not UTF-8, a
 // raw control character) used to be kept as it was, and every reply holding the detail then failed.
 TEST(MissionDetailParse, RefusesMemberNamesThatAreNotJsonText) {
-  for (const std::string bad : {std::string("{\"tasks\": {\"1\xd3\": {\"id\": 1}}}"),
+  for (const std::string& bad : {std::string("{\"tasks\": {\"1\xd3\": {\"id\": 1}}}"),
                                 std::string("{\"tasks\": {\"1\x01\": {\"id\": 1}}}"),
                                 std::string("{\"id\": 1, \"\xff\": 2}")})
     EXPECT_ANY_THROW(parse_mission_detail(bad)) << bad;
