@@ -28,29 +28,38 @@ int deleted_files_held() {
 
 std::string version(int i) { return std::string(100'000 + i, static_cast<char>('a' + i % 26)); }
 
-// The receiver replaces state.json while the dashboard reads it: no replace may fail for it (Windows
-// refuses to replace a file a reader holds unless it was opened to allow that), and every read is one
-// whole version.
+// The receiver replaces state.json while the dashboard reads it, once after each batch: no replace may
+// fail for it (Windows refuses to replace a file a reader holds unless it was opened to allow that),
+// and every read is one whole version.
 TEST(DurableFiles, ReplacingWhileReadingNeitherFailsNorTearsAndLetsEveryOldVersionGo) {
   testing::TempDir dir;
   const fs::path target = dir.path() / "state.json";
   files::write_atomic(target, version(0));
 
   std::atomic<bool> done{false};
-  std::atomic<int> reads{0}, torn{0};
+  std::atomic<int> written{0}, reads{0}, torn{0};
   std::thread reader([&] {
-    while (!done) {
-      const auto text = files::read(target);
-      if (!text) continue;  // only while a Windows rename is under way
-      ++reads;
-      const int i = static_cast<int>(text->size()) - 100'000;
-      if (i < 0 || *text != version(i)) ++torn;
+    // A few reads per new version, which overlap the writer's next replace as the dashboard's do.
+    for (int seen = 0; !done;) {
+      if (written == seen) {
+        std::this_thread::yield();
+        continue;
+      }
+      seen = written;
+      for (int k = 0; k < 4; ++k) {
+        const auto text = files::read(target);
+        if (!text) continue;
+        ++reads;
+        const int i = static_cast<int>(text->size()) - 100'000;
+        if (i < 0 || *text != version(i)) ++torn;
+      }
     }
   });
   int failed = 0;
   for (int i = 1; i <= 150; ++i) {
     try {
       files::write_atomic(target, version(i));
+      written = i;
     } catch (const std::exception& e) {
       if (++failed == 1) ADD_FAILURE() << "version " << i << ": " << e.what();
     }
