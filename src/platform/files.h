@@ -26,6 +26,10 @@ std::optional<std::string> read_file(const std::filesystem::path& path);
 // Creates or truncates `path`, writes `data` and flushes it to the disk. Throws std::system_error.
 void write_file_durable(const std::filesystem::path& path, std::string_view data);
 
+// Cuts or extends an existing file to `size` bytes. Throws std::system_error. (MinGW's runtime, under
+// std::filesystem, first looks at every volume's free space, and crashes when they can't be listed.)
+void resize_file(const std::filesystem::path& path, uint64_t size);
+
 // Renames `from` over `to` in one atomic step and makes the rename itself durable. Readers of `to` keep
 // the version they opened. Throws std::system_error.
 void replace_file_durable(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -137,6 +137,10 @@ void write_file_durable(const fs::path& path, std::string_view data) {
   if (::close(fd.release()) != 0) fail("can't close", path);
 }
 
+void resize_file(const fs::path& path, uint64_t size) {
+  if (::truncate(path.c_str(), static_cast<off_t>(size)) != 0) fail("can't resize", path);
+}
+
 void replace_file_durable(const fs::path& from, const fs::path& to) {
   // The file the rename will unlink (nothing when there is none); O_NONBLOCK so a FIFO can't hold us up.
   Fd old(::open(to.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));

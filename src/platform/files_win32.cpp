@@ -91,6 +91,14 @@ void write_file_durable(const fs::path& path, std::string_view data) {
   if (!CloseHandle(h)) fail("can't close", path);
 }
 
+void resize_file(const fs::path& path, uint64_t size) {
+  Handle file{CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+  if (file.h == INVALID_HANDLE_VALUE) fail("can't open", path);
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(size);
+  if (!SetFilePointerEx(file.h, at, nullptr, FILE_BEGIN) || !SetEndOfFile(file.h)) fail("can't resize", path);
+}
+
 void replace_file_durable(const fs::path& from, const fs::path& to) {
   for (int attempt = 0;; ++attempt) {
     // Write-through: the call returns only once the rename is on the disk.

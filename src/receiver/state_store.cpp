@@ -171,7 +171,7 @@ void repair_log_tail() {
     end = start;
   }
   in.close();
-  fs::resize_file(live, end);
+  platform::resize_file(live, end);
   spdlog::warn("sync log: cut off an unfinished last line ({} bytes) left by an interrupted write", size - end);
 }
 
@@ -192,7 +192,11 @@ void append_log(std::string_view line) {
     std::error_code ignored;
     if (fs::is_regular_file(live, ignored)) {
       if (existed && !ec) {
-        fs::resize_file(live, before, ignored);
+        try {
+          platform::resize_file(live, before);
+        } catch (const std::exception&) {
+          // The append's own error is the one to report.
+        }
       } else if (!existed) {
         fs::remove(live, ignored);
       }

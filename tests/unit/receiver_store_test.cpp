@@ -58,7 +58,7 @@ TEST_F(ReceiverStore, ByteExactStateAndLogLine) {
 TEST_F(ReceiverStore, RotationAtTheLimit) {
   const fs::path live = paths().SYNC_LOG;
   write_text(live, "");
-  fs::resize_file(live, LOG_MAX_BYTES);
+  platform::resize_file(live, LOG_MAX_BYTES);
   rotate_log();
   EXPECT_EQ(fs::file_size(live), LOG_MAX_BYTES);  // exactly the limit: not rotated
   EXPECT_FALSE(fs::exists(file("sync_log.1.jsonl")));
@@ -66,7 +66,7 @@ TEST_F(ReceiverStore, RotationAtTheLimit) {
   write_text(file("sync_log.1.jsonl"), "one\n");
   write_text(file("sync_log.2.jsonl"), "two\n");
   write_text(file("sync_log.3.jsonl"), "three\n");
-  fs::resize_file(live, LOG_MAX_BYTES + 1);
+  platform::resize_file(live, LOG_MAX_BYTES + 1);
   ingest(Json::array(), "/", nullptr, "2026-12-15T11:22:05+00:00");
   EXPECT_EQ(fs::file_size(file("sync_log.1.jsonl")), LOG_MAX_BYTES + 1);
   EXPECT_EQ(read_text(file("sync_log.2.jsonl")), "one\n");
