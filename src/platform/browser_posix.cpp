@@ -1,4 +1,8 @@
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <thread>
 
 #include "platform/browser.h"
 #include "platform/process.h"
@@ -16,8 +20,15 @@ class PosixBrowser : public Browser {
     return std::nullopt;
   }
   bool start(const std::filesystem::path& program, const std::vector<std::string>& args) override {
-    auto child = start_background(program, args);
-    return child != nullptr;
+    const auto pid = start_process(program, args);
+    if (!pid) return false;
+    // Nobody waits for a browser we open: reap it when it ends, or it stays a zombie while we run.
+    std::thread([pid = static_cast<pid_t>(*pid)] {
+      int status = 0;
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+    return true;
   }
   bool open_url(const std::string& url) override {
     auto opener = find_on_path("xdg-open");
