@@ -1,5 +1,5 @@
-// Durable file writes. POSIX: write + fsync, rename, fsync of the folder.
-// Windows: FlushFileBuffers, then MoveFileExW with replace and write-through.
+// Reading files whole, and durable writes. POSIX: write + fsync, rename, fsync of the folder.
+// Windows: FlushFileBuffers, then MoveFileExW with replace and write-through; readers share deleting.
 #pragma once
 
 #include <cstdint>
