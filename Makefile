@@ -51,7 +51,7 @@ test-web:
 	  QUENLOW_BIN_DIR=$(abspath $(TEST_BUILD)) npm --prefix web run --silent test:web; \
 	else echo "no browser tests"; fi
 
-bench: setup $(BENCH_BUILD)/build.ninja
+bench: setup $(BENCH_BUILD)/build.ninja web
 	cmake --build $(BENCH_BUILD)
 	@BUILD=$(BENCH_BUILD) scripts/run-benchmarks.sh
 

@@ -8,3 +8,5 @@ for src in bench/*.cpp; do
   echo "== $name"
   "$BUILD/$name"
 done
+echo "== tab_switch (browser)"
+QUENLOW_BIN_DIR="$BUILD" node bench/tab_switch.mjs

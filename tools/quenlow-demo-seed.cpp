@@ -91,8 +91,11 @@ int main(int argc, char** argv) {
     }
     if (!std::filesystem::exists(data::user_gates_file())) report_sample_gate();
     const auto game = paths.DATA / "demo-game";
-    if (!std::filesystem::exists(game)) {
-      tools::write_fake_game(game, {.receiver_port = paths.RECEIVER_PORT});
+    // The mod's settings name the receiver port this run uses: a demo seeded under another
+    // VRK_RECEIVER_PORT is connected again, so setup never shows it connected to a port nobody answers.
+    const bool fresh = !std::filesystem::exists(game);
+    if (fresh) tools::write_fake_game(game, {.receiver_port = paths.RECEIVER_PORT});
+    if (fresh || !setup::connected(game)) {
       const Json connected = setup::connect(game);
       fmt::print("Stand-in game folder {}: {}\n", files::utf8(game),
                  connected.value("ok", false) ? "mod connected" : connected.value("error", "not connected"));

@@ -36,6 +36,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+void stop_app(const char* why);
+
 constexpr size_t kVersionReplyLimit = 4096;
 
 // Set once in main before any thread starts; read-only afterwards.
@@ -170,7 +172,8 @@ int run_main(const Options& opt, const paths::Paths& paths) {
   logging::to_file(paths.APP_LOG, platform::has_console() && !opt.background);
   spdlog::info("{} {}, data folder {}", paths::APP_NAME, paths::VERSION, files::utf8(paths.DATA));
   crash::install_crash_logging(paths.DATA / "crash.log");
-  platform::on_stop_request(quit_app);  // the system's stop request stands in for the tray's Quit
+  // The system's stop request (Ctrl+C, a signal, logging off) does what the tray's Quit does.
+  platform::on_stop_request([] { stop_app("Asked to stop by the system"); });
 
   if (port_in_use(paths.DASHBOARD_PORT)) return hand_over(opt, paths);
 
@@ -295,8 +298,11 @@ void warm_up(const Hooks& hooks) {
   server::set_ready(true);
 }
 
-void quit_app() {
-  spdlog::info("Quit from the tray");
+namespace {
+
+// Closes the window and the overlay, then lets the main thread stop everything.
+void stop_app(const char* why) {
+  spdlog::info("{}", why);
   try {
     appwindow::close_existing();
   } catch (const std::exception&) {
@@ -309,6 +315,10 @@ void quit_app() {
   }
   g_stop.set();
 }
+
+}  // namespace
+
+void quit_app() { stop_app("Quit from the tray"); }
 
 StopEvent& stop_event() { return g_stop; }
 

@@ -2,9 +2,12 @@
 
 #include <spdlog/spdlog.h>
 
+#include <atomic>
+
 #include "app/appwindow.h"
 #include "base/crash.h"
 #include "base/settings.h"
+#include "platform/desktop.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "util/files.h"
@@ -29,11 +32,36 @@ class LoggingBrowser : public platform::Browser {
   }
 };
 
+// Without a display (a server, a root shell) no browser can show anything: say so once, plainly,
+// instead of starting one that fails.
+class NoDisplayBrowser : public platform::Browser {
+ public:
+  std::optional<std::filesystem::path> find_app_browser() override { return std::nullopt; }
+  bool start(const std::filesystem::path& program, const std::vector<std::string>&) override {
+    say("");
+    return true;
+  }
+  bool open_url(const std::string& url) override {
+    say(url);
+    return true;
+  }
+
+ private:
+  void say(const std::string& url) {
+    if (said_.exchange(true)) return;
+    spdlog::info("No display here, so no browser is opened{}: open the dashboard from a browser on this computer",
+                 url.empty() ? std::string() : " for " + url);
+  }
+  std::atomic<bool> said_{false};
+};
+
 }  // namespace
 
 platform::Browser& browser() {
   static LoggingBrowser logging;
+  static NoDisplayBrowser no_display;
   if (platform::env("HL_TEST_HOOKS").value_or("") == "1") return logging;
+  if (!platform::has_display()) return no_display;
   return platform::system_browser();
 }
 

@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/desktop.h"
 
@@ -12,5 +13,13 @@ void message_box(const std::string& text, const std::string& title) {
 }
 
 bool has_console() { return ::isatty(STDOUT_FILENO) == 1; }
+
+bool has_display() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
 
 }  // namespace quenlow::platform

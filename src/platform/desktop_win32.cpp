@@ -26,4 +26,6 @@ bool has_console() {
   return out != nullptr && out != INVALID_HANDLE_VALUE && GetFileType(out) != FILE_TYPE_UNKNOWN;
 }
 
+bool has_display() { return true; }
+
 }  // namespace quenlow::platform

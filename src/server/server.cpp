@@ -109,7 +109,8 @@ void serve(const httplib::Request& req, httplib::Response& res) {
     return write(error_reply(500, e.what()), req, res);
   }
   if (!host_allowed(req, port)) return write(error_reply(403, "forbidden"), req, res);
-  if (req.method == "GET") {
+  // HEAD answers as GET does; httplib leaves the body out and keeps its length.
+  if (req.method == "GET" || req.method == "HEAD") {
     Call call = make_call(req);
     return write(run(routes::table().get, call, req), req, res);
   }

@@ -313,9 +313,17 @@ TEST_F(DashboardServer, PostBodies) {
 
 TEST_F(DashboardServer, OtherMethodsAndBrokenRequests) {
   auto c = client();
-  auto head = c.Head("/");
-  ASSERT_TRUE(head);
-  EXPECT_EQ(head->status, 501);
+  // HEAD answers as GET would, without the body.
+  for (const char* path : {"/", "/api/version"}) {
+    auto get = c.Get(path);
+    auto head = c.Head(path);
+    ASSERT_TRUE(get && head) << path;
+    EXPECT_EQ(head->status, get->status) << path;
+    EXPECT_EQ(head->status, 200) << path;
+    EXPECT_TRUE(head->body.empty()) << path;
+    EXPECT_EQ(head->get_header_value("Content-Type"), get->get_header_value("Content-Type")) << path;
+    EXPECT_EQ(head->get_header_value("Content-Length"), std::to_string(get->body.size())) << path;
+  }
   auto put = c.Put("/api/prefs", R"({"alerts":false})", "application/json");
   ASSERT_TRUE(put);
   EXPECT_EQ(put->status, 501);

@@ -28,7 +28,11 @@ test('Completion shows the percentage, a bar per bucket and the buckets in order
   await answer.waitFor();
   assert.equal(await answer.textContent(), `${c.pct.toFixed(1)}% complete`);
   assert.equal(await page.getByRole('link', { name: 'Completion' }).getAttribute('aria-current'), 'page');
-  assert.match(await page.locator('.cp-answer p').textContent(), new RegExp(`^${(c.counts.done ?? 0).toLocaleString('en-US')} of ${c.achievable.toLocaleString('en-US')} missions`));
+  const done = c.counts.done ?? 0;
+  assert.match(
+    await page.locator('.cp-answer p').textContent(),
+    new RegExp(`^${done.toLocaleString('en-US')} done · ${(c.achievable - done).toLocaleString('en-US')} more missions? this account can still finish`),
+  );
 
   // One bar per bucket, with its count.
   for (const b of ['done', ...ORDER, 'duplicate'])

@@ -74,6 +74,13 @@ test('durations and relative times', () => {
   assert.equal(lib.formatDuration(249), '4m 09s');
   assert.equal(lib.formatDuration(3 * 3600 + 5 * 60), '3h 05m');
   assert.equal(lib.formatDuration(2 * 86400 + 4 * 3600 + 59), '2d 4h');
+  assert.equal(lib.formatDuration(29 * 86400 + 3600), '29d 1h');
+  assert.equal(lib.formatDuration(5514 * 86400 + 13 * 3600), '5,514 days');
+  assert.equal(lib.formatDuration(-40 * 86400), '-40 days');
+  // A time of day from a Date (milliseconds) and from Unix seconds reads the same.
+  const at = new Date(2026, 0, 5, 18, 50, 12);
+  assert.equal(lib.formatTime(at), '18:50');
+  assert.equal(lib.formatTime(at.getTime() / 1000), '18:50');
   const now = Date.parse('2026-01-05T12:00:00Z');
   assert.equal(lib.formatRelative('2026-01-05T11:59:30+00:00', now), 'just now');
   assert.equal(lib.formatRelative('2026-01-05T11:58:00+00:00', now), '2 min ago');

@@ -52,7 +52,10 @@ test('the page answers first, filters as you type and by status', async () => {
   await open(page, `${session.app.url}#/missions/all`);
   const answer = page.getByTestId('missions-answer');
   await answer.waitFor();
-  assert.match(await answer.textContent(), /^\d[\d,]* available now, \d[\d,]* green$/);
+  // "Available now" is one figure: the header, the Available chip and the Overview's tile agree.
+  const available = (await answer.textContent()).match(/^(\d[\d,]*) available now, \d[\d,]* of them at your level$/);
+  assert.ok(available, await answer.textContent());
+  assert.equal(await page.locator('[data-count-status=available] .num').textContent(), available[1]);
   await snap(page, 'missions');
   await expectAccessible(page, 'missions');
 
@@ -74,6 +77,11 @@ test('the page answers first, filters as you type and by status', async () => {
   await page.waitForFunction(() => /^1 rows?$/.test(document.querySelector('.table-count')?.textContent ?? ''));
   assert.equal(await page.locator('tbody tr:not(.spacer)').count(), 1);
   await page.locator('[data-count-status=completed]').click();
+
+  await open(page, `${session.app.url}#/overview`);
+  const tile = page.locator('[data-count=missions-now] .ov-tile-value');
+  await tile.waitFor();
+  assert.equal(await tile.textContent(), available[1], 'the Overview counts the same missions as available now');
   assert.deepEqual(errors, []);
 });
 

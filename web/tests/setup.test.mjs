@@ -142,3 +142,20 @@ test('once setup is complete, a plain start and an address naming a tab both ope
   assert.equal(await page.getByTestId('setup').count(), 0, 'a complete setup opens the dashboard');
   assert.deepEqual(session.browser.errors, []);
 });
+
+test('with the data in but the mod pointing elsewhere, setup never says "All set"', async () => {
+  const { page } = session.browser;
+  // The mod's settings now name another receiver port, as a demo seeded under another port did.
+  const text = fs.readFileSync(settingsFile, 'utf8');
+  assert.ok(text.includes(`:${receiverPort}`), 'the mod was connected to this receiver');
+  fs.writeFileSync(settingsFile, text.replaceAll(`:${receiverPort}`, `:${receiverPort === 1 ? 2 : receiverPort - 1}`));
+  await open(page, `${session.app.url}#/setup`);
+  await waitForStep(page, 2, 'current');
+  const banner = page.getByTestId('setup-complete');
+  await banner.waitFor();
+  assert.equal(await banner.getAttribute('data-all-done'), 'false');
+  assert.doesNotMatch(await banner.textContent(), /All set/);
+  assert.match(await banner.textContent(), /one step still needs you/);
+  assert.match(await page.getByTestId('setup-count').textContent(), /3 of 4 done/);
+  assert.deepEqual(session.browser.errors, []);
+});

@@ -23,7 +23,7 @@ test('the Missions tab opens on What\'s next with the missions to accept now', a
   const answer = page.getByTestId('whats-next-answer');
   await answer.waitFor();
   const n = reply.missed.length;
-  assert.equal(await answer.textContent(), `${n} ${n === 1 ? 'mission' : 'missions'} to accept now`);
+  assert.equal(await answer.textContent(), `${n} ${n === 1 ? 'mission' : 'missions'} to accept at your level or just above`);
   // The first item is the first the API lists, with how to accept it.
   const first = page.locator('[data-wn-list=missed] [data-wn-item]').first();
   assert.equal(await first.getAttribute('data-wn-item'), String(reply.missed[0].id));

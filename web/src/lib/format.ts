@@ -51,7 +51,10 @@ export function formatShort(value: number | null | undefined): string {
   return `${sign}${text}${SHORT_UNITS[unit]}`;
 }
 
-/** A duration in seconds as its two largest units: "2d 4h", "3h 05m", "4m 09s", "45s". */
+/** Beyond this many days the hours are noise: "5,514 days". */
+const DAYS_ONLY = 30;
+
+/** A duration in seconds as its two largest units: "2d 4h", "3h 05m", "4m 09s", "45s"; long ones in days. */
 export function formatDuration(seconds: number | null | undefined): string {
   if (seconds === null || seconds === undefined || !Number.isFinite(seconds)) return '—';
   const negative = seconds < 0;
@@ -64,7 +67,8 @@ export function formatDuration(seconds: number | null | undefined): string {
   s -= m * 60;
   const pad = (n: number) => n.toString().padStart(2, '0');
   let text: string;
-  if (d > 0) text = `${d}d ${h}h`;
+  if (d >= DAYS_ONLY) text = `${formatNumber(d)} days`;
+  else if (d > 0) text = `${d}d ${h}h`;
   else if (h > 0) text = `${h}h ${pad(m)}m`;
   else if (m > 0) text = `${m}m ${pad(s)}s`;
   else text = `${s}s`;
@@ -105,6 +109,12 @@ const two = (n: number) => n.toString().padStart(2, '0');
 export function formatDate(value: number | string | Date | null | undefined): string {
   const d = toDate(value);
   return d ? `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}` : '—';
+}
+
+/** Local time of day as HH:MM. */
+export function formatTime(value: number | string | Date | null | undefined): string {
+  const d = toDate(value);
+  return d ? `${two(d.getHours())}:${two(d.getMinutes())}` : '—';
 }
 
 /** Local date and time as YYYY-MM-DD HH:MM. */

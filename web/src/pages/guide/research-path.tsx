@@ -23,8 +23,8 @@ function CostRow({ c }: { c: PathCost }) {
   return (
     <tr class={short ? 'is-short' : undefined} data-cost={c.rid}>
       <td>{c.name}</td>
-      <td class="num guide-amount" title={`You have ${formatNumber(c.have)}; it needs ${formatNumber(c.need)}`}>
-        <Amount n={c.have} /> / <Amount n={c.need} />
+      <td class="num guide-amount" title={`It needs ${formatNumber(c.need)}; you have ${formatNumber(c.have)}`}>
+        <Amount n={c.need} /> <span class="muted">· have</span> <Amount n={c.have} />
       </td>
       <td class="guide-cost-state">
         {short ? (

@@ -18,8 +18,8 @@ const FIRST = 40;
 const BUCKET: Record<CompletionBucket, { title: string; hint: string; empty: string; badge: Status; counts: boolean }> = {
   done: { title: 'Done', hint: '', empty: '', badge: 'done', counts: true },
   now: {
-    title: 'Can do now',
-    hint: 'In your mission log, or ready to accept at your Ops level.',
+    title: 'In your log or at your level',
+    hint: 'In your mission log, or ready to accept at or below your Ops level.',
     empty: 'Nothing to pick up right now.',
     badge: 'green',
     counts: true,
@@ -223,7 +223,8 @@ export function CompletionView({ onOpen }: { onOpen: (id: number) => void }) {
       <header class="ms-answer cp-answer">
         <h2 data-testid="completion-answer">{d.pct.toFixed(1)}% complete</h2>
         <p class="muted">
-          {formatNumber(done)} of {plural(d.achievable, 'mission', 'missions')} this account can still finish · Ops {d.ops}
+          {formatNumber(done)} done · {plural(Math.max(0, d.achievable - done), 'more mission', 'more missions')} this account can still
+          finish · Ops {d.ops}
           {uncounted ? ` · ${formatNumber(uncounted)} more not counted` : ''}
         </p>
         <div class="cp-meter" role="progressbar" aria-label="Completion" aria-valuemin={0} aria-valuemax={100} aria-valuenow={d.pct}>

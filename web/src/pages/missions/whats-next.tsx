@@ -144,7 +144,7 @@ export function WhatsNextView({
       <header class="ms-answer">
         <h2 data-testid="whats-next-answer">
           {d.missed.length
-            ? `${plural(d.missed.length, 'mission', 'missions')} to accept now`
+            ? `${plural(d.missed.length, 'mission', 'missions')} to accept at your level or just above`
             : d.current.length
               ? `Nothing new to accept: ${plural(d.current.length, 'mission is', 'missions are')} in your log`
               : 'Nothing to accept right now'}
@@ -191,7 +191,7 @@ export function WhatsNextView({
               <ul class="wn-notes">
                 {d.goal.short.slice(0, 4).map((s) => (
                   <li key={s.name}>
-                    {s.name}: {s.have === null ? '—' : formatNumber(s.have)} of {s.need === null ? '—' : formatNumber(s.need)}
+                    {s.name}: need {s.need === null ? '—' : formatNumber(s.need)} · have {s.have === null ? '—' : formatNumber(s.have)}
                   </li>
                 ))}
               </ul>

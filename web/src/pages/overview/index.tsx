@@ -28,7 +28,8 @@ export function OverviewPage() {
           ) : null}
           {data.xp !== null ? <span title={formatNumber(data.xp)}>XP {formatShort(data.xp)} · </span> : null}
           {data.synced_at ? <span>Last sync {formatDateTime(data.synced_at)}</span> : <span>Waiting for the first sync from the game</span>}
-          {' · '}Game data {data.catalog_version || 'unknown'}
+          {' · '}
+          {data.catalog_version ? `Game catalog version ${data.catalog_version}` : 'Game catalog version unknown'}
         </p>
       </header>
       <div class="ov-grid">
@@ -192,7 +193,7 @@ function CountsCard({ data }: { data: Overview }) {
           <span class="ov-tile-label">In the log</span>
           <span class="ov-tile-value num">{formatNumber(c.missions_active)}</span>
         </a>
-        <a class="ov-tile ov-link" href="#/missions" data-count="missions-now">
+        <a class="ov-tile ov-link" href="#/missions/all" data-count="missions-now" title="Ready to accept, at any level">
           <span class="ov-tile-label">Available now</span>
           <span class="ov-tile-value num">{formatNumber(m.available ?? 0)}</span>
         </a>

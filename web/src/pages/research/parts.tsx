@@ -15,7 +15,7 @@ export const Amount = ({ n }: { n: number }) => (
   </span>
 );
 
-/** One cost: name, have / need, and when short how much more with the way to "Where to get it". */
+/** One cost: name, need then have, and when short how much more with the way to "Where to get it". */
 export function CostLine({ cost, compact = false }: { cost: Cost; compact?: boolean }) {
   const guide = useGuide();
   const short = cost.have < cost.need;
@@ -25,8 +25,8 @@ export function CostLine({ cost, compact = false }: { cost: Cost; compact?: bool
       {compact && !short ? (
         <Amount n={cost.need} />
       ) : (
-        <span title={`You have ${formatNumber(cost.have)}; it needs ${formatNumber(cost.need)}`}>
-          <Amount n={cost.have} /> / <Amount n={cost.need} />
+        <span title={`It needs ${formatNumber(cost.need)}; you have ${formatNumber(cost.have)}`}>
+          <Amount n={cost.need} /> <span class="muted">· have</span> <Amount n={cost.have} />
         </span>
       )}
       {short ? (

@@ -3,7 +3,7 @@ import { LOGOS, TABS, type Draft, type LogoName, type Problems, type Theme } fro
 import { DEFAULT_THEME, PRESETS, themeTokens } from '../../lib/theme';
 import { Logo, LOGO_LABELS } from '../../components/logo';
 import { TAB_LIST } from '../../tabs';
-import { Card, Problem, Row, SelectField, Switch } from './fields';
+import { Card, Problem, Row, SelectField } from './fields';
 
 type Set = <K extends keyof Draft>(key: K, value: Draft[K]) => void;
 
@@ -114,7 +114,6 @@ export function AppearanceCard({ draft, set, problems }: { draft: Draft; set: Se
         onChange={(v) => set('start_tab', v)}
         options={[{ value: 'last', label: 'The page I had open last' }, ...TABS.map((t) => ({ value: t, label: TAB_LIST.find((x) => x.id === t)!.label }))]}
       />
-      <Switch name="show_art" label="Show game pictures" hint="Ship, officer and resource pictures next to names." checked={draft.show_art} onChange={(v) => set('show_art', v)} />
       <Row label="Keyboard" hint="1–9, 0, - and = open the tabs; ← → step through them; / jumps to a page's filter; Esc closes a detail panel.">
         <span />
       </Row>

@@ -18,12 +18,17 @@ interface SectionProps {
   problems: Problems;
 }
 
-export function AlertsCard({ draft, set }: SectionProps) {
+/** `toasts`: whether this system shows pop-up notifications (only Windows does). */
+export function AlertsCard({ draft, set, toasts }: SectionProps & { toasts: boolean }) {
   const [test, setTest] = useState<string | null>(null);
   const sendTest = async () => {
     const res = await postJson<{ title?: string }>('/api/alerts/test');
     if (res.ok) {
-      setTest('Test alert sent. It shows in the alerts bell and, when on, as a Windows notification.');
+      setTest(
+        toasts
+          ? 'Test alert sent. It shows in the alerts bell and, when on, as a Windows notification.'
+          : 'Test alert sent. It shows in the alerts bell.',
+      );
       pollAlertsNow();
     }
     else if (res.error.status === 404) setTest('This version of the app cannot send test alerts yet.');
@@ -45,7 +50,13 @@ export function AlertsCard({ draft, set }: SectionProps) {
           {test}
         </p>
       ) : null}
-      <Switch name="alerts" label="Windows notifications" hint="The master switch for pop-up notifications." checked={draft.alerts} onChange={(v) => set('alerts', v)} />
+      {toasts ? (
+        <Switch name="alerts" label="Windows notifications" hint="The master switch for pop-up notifications." checked={draft.alerts} onChange={(v) => set('alerts', v)} />
+      ) : (
+        <p class="muted" data-testid="no-toasts">
+          Alerts show in the bell at the top of the page; this system has no pop-up notifications for them.
+        </p>
+      )}
       <div class="switch-grid">
         {ALERT_SWITCHES.map(([key, label]) => (
           <Switch name={key} label={label} checked={draft[key]} onChange={(v) => set(key, v)} />

@@ -317,9 +317,15 @@ export function SetupPage({ logo, onOpenDashboard }: { logo: LogoName | null; on
         {status ? (
           <>
             {status.complete ? (
-              <div class="setup-done" role="status" data-testid="setup-complete">
+              // "All set" only when every step is done: the data can be in while the mod still points
+              // elsewhere, and then the next sync would never arrive.
+              <div class="setup-done" role="status" data-testid="setup-complete" data-all-done={done === 4 ? 'true' : 'false'}>
                 <CheckIcon size={18} />
-                <span>All set. Your account and the game data are in.</span>
+                <span>
+                  {done === 4
+                    ? 'All set. Your account and the game data are in.'
+                    : `Your account and the game data are in, but ${done === 3 ? 'one step still needs' : `${4 - done} steps still need`} you: finish ${done === 3 ? 'it' : 'them'} so the next syncs arrive.`}
+                </span>
                 <button type="button" class="btn btn-primary" onClick={onOpenDashboard} data-testid="setup-open-dashboard">
                   Open the dashboard
                 </button>
