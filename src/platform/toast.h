@@ -44,9 +44,6 @@ std::string windows_command_line(const std::vector<std::string>& args);
 // without waiting for it. Throws std::system_error when the process can't be started.
 using ProcessStarter = std::function<void(const std::string& command_line, uint32_t creation_flags)>;
 
-// Whether this system shows toasts at all (Windows); elsewhere alerts stay in the page's bell.
-bool toasts_supported();
-
 // Shows a toast: true once the PowerShell process is started (never waits for it); false on a system
 // without toasts. `start` replaces the real process start (tests). Throws what the starter throws.
 bool show_toast(std::string_view title, std::string_view body, const ProcessStarter& start = {});

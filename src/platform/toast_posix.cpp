@@ -3,8 +3,6 @@
 namespace quenlow::platform {
 
 // No toasts here: the alert is in the page's feed all the same.
-bool toasts_supported() { return false; }
-
 bool show_toast(std::string_view, std::string_view, const ProcessStarter&) { return false; }
 
 }  // namespace quenlow::platform

@@ -46,8 +46,6 @@ void start_detached(const std::string& command_line, uint32_t flags) {
 
 }  // namespace
 
-bool toasts_supported() { return true; }
-
 bool show_toast(std::string_view title, std::string_view body, const ProcessStarter& start) {
   const std::string line = windows_command_line(toast_command(title, body));
   if (start) start(line, TOAST_CREATION_FLAGS);

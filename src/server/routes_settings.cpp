@@ -10,7 +10,6 @@
 #include "catalog/refresh.h"
 #include "util/files.h"
 #include "util/text.h"
-#include "platform/toast.h"
 #include "watcher/notify.h"
 
 namespace quenlow::server::routes {
@@ -30,7 +29,6 @@ Reply settings(Call&) {
       {"refresh", refresh::refresh_status()},
       {"show_art", current["show_art"]},
       {"alerts", notify::enabled()},
-      {"toasts", platform::toasts_supported()},
   };
   const Json status = data::status();
   for (const auto& [key, value] : status.items()) out[key] = value;

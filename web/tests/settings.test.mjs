@@ -43,6 +43,12 @@ test('a bad value is pointed out and blocks saving; a good one is saved and kept
 
   const summary = page.getByTestId('saved-summary');
   await summary.waitFor();
+  // The time of the save, as the clock on the wall reads it.
+  const saved = (await summary.textContent()).match(/Saved at (\d\d):(\d\d)\./);
+  assert.ok(saved, await summary.textContent());
+  const wall = await page.evaluate(() => new Date().getHours() * 60 + new Date().getMinutes());
+  const apart = Math.abs(Number(saved[1]) * 60 + Number(saved[2]) - wall);
+  assert.ok(Math.min(apart, 1440 - apart) <= 1, `${saved[0]}, while the clock says ${wall} minutes past midnight`);
   assert.match(await summary.locator('[data-key=syndicate_level]').textContent(), /12/);
   assert.match(await summary.locator('[data-key=start_tab]').textContent(), /missions/);
   assert.match(await summary.locator('[data-key=choice_warnings]').textContent(), /off/);
@@ -168,4 +174,15 @@ test('a running refresh shows its progress, a failed one its output', async () =
   } finally {
     await page.unroute('**/api/settings');
   }
+});
+
+test('alerts speak of Windows notifications only where there are any', async () => {
+  const { page } = session.browser;
+  await open(page, `${session.app.url}#/settings/alerts`);
+  const card = page.locator('#settings-alerts');
+  await card.waitFor();
+  // This browser runs on Linux: the bell is where alerts show.
+  assert.doesNotMatch(await card.textContent(), /Windows/);
+  await page.getByTestId('no-toasts').waitFor();
+  assert.deepEqual(session.browser.errors, []);
 });

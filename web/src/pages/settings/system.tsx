@@ -33,8 +33,6 @@ export interface AppSettings {
   refresh: RefreshStatus;
   show_art?: boolean;
   alerts?: boolean;
-  /** Whether this system shows pop-up notifications (Windows). */
-  toasts?: boolean;
   synced_at: string | null;
   catalog_version: string | null;
   app_version: string;
