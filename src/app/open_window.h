@@ -12,8 +12,9 @@
 
 namespace quenlow::launcher {
 
-// The browsers this run uses: the system's, or, in test runs (HL_TEST_HOOKS=1), one that only logs what
-// it would open ("Test run: not starting ..."), so tests never start a browser.
+// The browsers this run uses: the system's; in test runs (HL_TEST_HOOKS=1) one that only logs what it
+// would open ("Test run: not starting ..."), so tests never start a browser; and where there is no
+// display, one that says so once in the log instead of starting a browser that can't show anything.
 platform::Browser& browser();
 
 // The app-mode browser's executable (Edge on Windows), or nothing.

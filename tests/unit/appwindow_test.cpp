@@ -7,6 +7,7 @@
 #include "app/open_window.h"
 #include "base/settings.h"
 #include "platform/process.h"
+#include "support/captured_log.h"
 #include "support/fake_platform.h"
 #include "support/test_support.h"
 
@@ -197,6 +198,27 @@ TEST(AppWindowOpen, WithoutANativeWindowTheBrowserOpens) {
   FakeBrowser edge(std::nullopt);
   EXPECT_FALSE(launcher::open_window("http://127.0.0.1:9/", edge).valid());
   EXPECT_EQ(edge.opened(), (std::vector<std::string>{"default http://127.0.0.1:9/"}));
+}
+
+TEST(AppWindowOpen, WithoutADisplayNoBrowserIsStartedAndTheLogSaysSoOnce) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows always has its desktop";
+#else
+  testing::ScopedEnv hooks("HL_TEST_HOOKS", std::nullopt);
+  testing::ScopedEnv x11("DISPLAY", std::nullopt);
+  testing::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+  testing::CapturedLog log;
+  platform::Browser& b = launcher::browser();
+  ASSERT_NE(&b, &platform::system_browser());
+  EXPECT_FALSE(b.find_app_browser());
+  launcher::open_edge("http://127.0.0.1:9/", b);
+  launcher::open_edge("http://127.0.0.1:9/", b);
+  const std::string text = log.text();
+  const auto first = text.find("No display here, so no browser is opened for http://127.0.0.1:9/");
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_EQ(text.find("No display here", first + 1), std::string::npos) << "said once: " << text;
+  EXPECT_EQ(text.find("Couldn't"), std::string::npos) << text;
+#endif
 }
 
 TEST(AppWindowOpen, FallbackOpensEdgeOnlyWhenTheWindowProcessFailed) {
