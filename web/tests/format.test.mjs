@@ -198,6 +198,11 @@ test("help lines: the account's own first, each source sorted by kind, conversio
     ['You have 1,200 Corrupted Data.', 'info'],
   ];
   for (const [line, tone] of tones) assert.equal(lib.ownLineTone(line), tone, line);
+  // Short in hand with tokens that cover it: never "short" and "enough" side by side.
+  const tokens = 'You hold 5.43T more in unopened Parsteel tokens: enough. Open them from your inventory.';
+  const inHand = 'You have 32,278,148 of 303,509,245 Parsteel; you need 271,231,097 more.';
+  assert.deepEqual(lib.ownLineTones([inHand, tokens]), ['info', 'green']);
+  assert.deepEqual(lib.ownLineTones([inHand]), ['yellow']);
 });
 
 test('resource steps and research path addresses', () => {

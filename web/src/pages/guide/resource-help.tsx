@@ -7,7 +7,7 @@ import { useGuide, type GuideViewProps, type HelpRequest } from './context';
 import { InfoIcon, SearchIcon } from '../../components/icons';
 import { formatDays, formatNumber, formatShort } from '../../lib/format';
 import { useApi } from '../../lib/hooks';
-import { resourceHelpPath, splitTips, ownLineTone, TIP_WORD, type Tip } from './tips';
+import { resourceHelpPath, splitTips, ownLineTones, TIP_WORD, type Tip } from './tips';
 import { isPath, type ResearchPath, type ResourceHelp } from './types';
 
 const TONE_WORD = { green: 'Enough', yellow: 'Short', info: 'Yours' } as const;
@@ -61,6 +61,7 @@ export function ResourceHelpView({ req, onBack, onClose, active }: GuideViewProp
   const name = data?.name || req.name || 'this resource';
   const need = req.need ?? null;
   const { own, rest } = splitTips(Array.isArray(data?.tips) ? data.tips : []);
+  const tones = ownLineTones(own);
   const conversion = rest.filter((t) => t.kind === 'other');
   const sources = rest.filter((t) => t.kind !== 'other');
   const path = data && isPath(data.path) ? data.path : null;
@@ -90,7 +91,7 @@ export function ResourceHelpView({ req, onBack, onClose, active }: GuideViewProp
         ) : (
           <>
             {own.map((line, i) => {
-              const tone = ownLineTone(line);
+              const tone = tones[i];
               return (
                 <p key={i} class={`guide-status guide-status-${tone}`} role="status" data-own-line>
                   <Badge status={tone}>{TONE_WORD[tone]}</Badge>

@@ -9,6 +9,16 @@ export function ownLineTone(line: string): Tone {
   return 'info';
 }
 
+/**
+ * The tones of all the player's own lines together. When unopened tokens cover what is missing, the
+ * shortfall in hand is a fact, not a warning: it reads as plain information beside the "enough".
+ */
+export function ownLineTones(lines: string[]): Tone[] {
+  const tones = lines.map(ownLineTone);
+  const covered = lines.some((l, i) => tones[i] === 'green' && /\btokens\b/i.test(l));
+  return covered ? tones.map((t) => (t === 'yellow' ? 'info' : t)) : tones;
+}
+
 export type TipKind = 'mine' | 'hostiles' | 'missions' | 'boost' | 'game' | 'counter' | 'other';
 
 export const TIP_WORD: Record<TipKind, string> = {
