@@ -2,18 +2,22 @@
 // why, then every tree with its progress and projects; a filter narrows all trees as you type, and
 // a project opens in the detail panel with its levels and what it unlocks.
 import { FilterBox } from '../../components/filter-box';
-import { useCallback, useEffect, useMemo, useState } from 'preact/hooks';
+import { useEffect, useMemo, useState } from 'preact/hooks';
 import { Badge } from '../../components/badge';
 import { EmptyState, ErrorState, Skeleton } from '../../components/states';
 import { SearchIcon } from '../../components/icons';
 import { formatDuration, formatNumber } from '../../lib/format';
-import { useApi } from '../../lib/hooks';
+import { useOpenDetail } from '../../lib/route';
+import { useApi, useRevealed } from '../../lib/hooks';
 import { ProjectPanel } from './detail';
 import { PowerGain } from './parts';
 import { TreeSection } from './tree';
 import { plain, STATE_BADGE, STATE_ORDER, STATE_WORD, type ResearchNode, type ResearchState, type ResearchView } from './types';
 
 const WIDE = '(min-width: 1200px)';
+
+/** How many trees the first paint shows. */
+const FIRST_TREES = 3;
 
 function useWide(): boolean {
   const [wide, setWide] = useState(() => typeof matchMedia !== 'undefined' && matchMedia(WIDE).matches);
@@ -71,15 +75,13 @@ function Suggestions({ nodes, onOpen }: { nodes: ResearchNode[]; onOpen: (id: nu
 }
 
 export function ResearchPage() {
-  const { data, error, loading, reload } = useApi<ResearchView>('/api/research');
+  const { data, error, loading, reload, receivedAt: since } = useApi<ResearchView>('/api/research');
   const [query, setQuery] = useState('');
   const [state, setState] = useState<ResearchState | ''>('');
-  const [selected, setSelected] = useState<number | null>(null);
+  const [selected, open, close] = useOpenDetail();
   const wide = useWide();
-  // Countdowns run from when this answer arrived.
-  const since = useMemo(() => Date.now(), [data]);
-  const open = useCallback((id: number) => setSelected(id), []);
-  const close = useCallback(() => setSelected(null), []);
+  // The trees at the top paint first; the rest follow a frame later.
+  const revealed = useRevealed(data?.trees.length ?? 0, FIRST_TREES);
 
   const nodes = data?.nodes ?? [];
   const byId = useMemo(() => new Map(nodes.map((n) => [n.id, n])), [nodes]);
@@ -112,6 +114,7 @@ export function ResearchPage() {
   const levels = data.trees.reduce((s, t) => s + t.levels, 0);
   const maxLevels = data.trees.reduce((s, t) => s + t.max_levels, 0);
   const shownTrees = data.trees.filter((t) => !filtering || (byTree.matching.get(t.tree)?.length ?? 0) > 0);
+  const treesNow = shownTrees.slice(0, revealed);
 
   return (
     <div class="research-page">
@@ -152,7 +155,7 @@ export function ResearchPage() {
 
       {shownTrees.length ? (
         <div class="rs-trees">
-          {shownTrees.map((t) => (
+          {treesNow.map((t) => (
             <TreeSection
               key={t.tree}
               tree={t}

@@ -2,7 +2,7 @@
 // POST /api/prefs showing what the app stored, plus the app's own settings.
 import { useCallback, useContext, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { getJson, postJson, type ApiError } from '../../lib/api';
-import { formatDateTime } from '../../lib/format';
+import { formatTime } from '../../lib/format';
 import { useInterval } from '../../lib/hooks';
 import { PreviewContext } from '../../lib/preview';
 import {
@@ -31,7 +31,7 @@ const SECTIONS = [
 ] as const;
 
 const LABELS: Record<PrefKey, string> = {
-  alerts: 'Windows notifications',
+  alerts: 'Pop-up notifications',
   alert_timer: 'Timer alerts',
   alert_faction: 'Faction alerts',
   alert_artifact: 'Artifact alerts',
@@ -77,9 +77,11 @@ function describe(key: PrefKey, value: unknown): string {
 
 // Unsaved edits survive a switch to another tab and back (not a reload).
 let stash: { saved: string; draft: Draft } | null = null;
+/** The last answer of /api/settings, shown while the page fetches it again. */
+let lastSettings: AppSettings | null = null;
 
 interface SaveResult {
-  at: number;
+  at: Date;
   changed: PrefKey[];
   /** Keys the app did not take as sent. */
   refused: PrefKey[];
@@ -88,10 +90,23 @@ interface SaveResult {
 
 export function SettingsPage({ section, prefs: shellPrefs }: { section: string | null; prefs: Prefs }) {
   const { preview, prefsSaved } = useContext(PreviewContext);
-  const [saved, setSaved] = useState<Prefs | null>(null);
-  const [draft, setDraft] = useState<Draft | null>(null);
+  // The page opens at once on the preferences the shell already holds and the last app settings seen;
+  // the fresh answers then replace them.
+  const [saved, setSaved] = useState<Prefs | null>(() => withDefaults(shellPrefs));
+  const [draft, setDraft] = useState<Draft | null>(() => {
+    const p = withDefaults(shellPrefs);
+    const kept = stash && stash.saved === JSON.stringify(p) ? stash.draft : toDraft(p);
+    stash = null;
+    return kept;
+  });
+  const savedRef = useRef(saved);
+  savedRef.current = saved;
   const [loadError, setLoadError] = useState<ApiError | null>(null);
-  const [settings, setSettings] = useState<AppSettings | null>(null);
+  const [settings, setSettingsState] = useState<AppSettings | null>(lastSettings);
+  const setSettings = useCallback((s: AppSettings) => {
+    lastSettings = s;
+    setSettingsState(s);
+  }, []);
   const [settingsError, setSettingsError] = useState<ApiError | null>(null);
   const [saving, setSaving] = useState(false);
   const [result, setResult] = useState<SaveResult | null>(null);
@@ -103,9 +118,10 @@ export function SettingsPage({ section, prefs: shellPrefs }: { section: string |
     if (!res.ok) return setLoadError(res.error);
     const p = withDefaults(res.data);
     setLoadError(null);
+    // Unchanged since the page opened: the draft (and any edit already begun) stays.
+    if (JSON.stringify(p) === JSON.stringify(savedRef.current)) return;
     setSaved(p);
-    setDraft(stash && stash.saved === JSON.stringify(p) ? stash.draft : toDraft(p));
-    stash = null;
+    setDraft(toDraft(p));
   }, []);
 
   const loadSettings = useCallback(async () => {
@@ -130,17 +146,30 @@ export function SettingsPage({ section, prefs: shellPrefs }: { section: string |
     document.getElementById(`settings-${section}`)?.scrollIntoView({ block: 'start' });
   }, [section, draft, settings]);
 
-  // The section nav follows the scroll position.
+  // The section nav follows the scroll position. The last sections are too short to reach the top:
+  // scrolled to the end, the one asked for (by the address or the menu) is current when it shows,
+  // else the last one.
   const [inView, setInView] = useState<string | null>(section);
+  const asked = useRef<string | null>(section);
+  useEffect(() => {
+    asked.current = section;
+  }, [section]);
+  const nav = useRef<HTMLElement>(null);
   useEffect(() => {
     const view = document.getElementById('view');
     if (!view || !draft) return;
     const onScroll = () => {
-      const top = view.getBoundingClientRect().top + 80;
+      const box = view.getBoundingClientRect();
+      const top = box.top + 80;
       let current: string | null = SECTIONS[0][0];
       for (const [id] of SECTIONS) {
         const el = document.getElementById(`settings-${id}`);
         if (el && el.getBoundingClientRect().top <= top) current = id;
+      }
+      if (view.scrollTop > 0 && view.scrollTop + view.clientHeight >= view.scrollHeight - 2) {
+        const wanted = asked.current ? document.getElementById(`settings-${asked.current}`) : null;
+        const last = SECTIONS[SECTIONS.length - 1][0];
+        current = wanted && wanted.getBoundingClientRect().top < box.bottom ? asked.current : last;
       }
       setInView(current);
     };
@@ -148,6 +177,17 @@ export function SettingsPage({ section, prefs: shellPrefs }: { section: string |
     view.addEventListener('scroll', onScroll, { passive: true });
     return () => view.removeEventListener('scroll', onScroll);
   }, [!!draft, !!settings]);
+  // Where the menu is a row that scrolls sideways, the current entry stays in sight.
+  useEffect(() => {
+    const row = nav.current;
+    const link = row?.querySelector<HTMLElement>('a.is-active');
+    if (!row || !link || row.scrollWidth <= row.clientWidth) return;
+    // The sticky menu is the link's offset parent.
+    const start = link.offsetLeft;
+    if (start < row.scrollLeft || start + link.offsetWidth > row.scrollLeft + row.clientWidth) {
+      row.scrollLeft = Math.max(0, start - (row.clientWidth - link.offsetWidth) / 2);
+    }
+  }, [inView, !!draft]);
 
   const problems = useMemo(() => (draft ? validatePrefs(draft) : {}), [draft]);
   const problemCount = Object.keys(problems).length;
@@ -191,7 +231,7 @@ export function SettingsPage({ section, prefs: shellPrefs }: { section: string |
     if (!res.ok) return setSaveError(res.error);
     const answer = withDefaults(res.data);
     const refused = pending.filter((k) => JSON.stringify(answer[k]) !== JSON.stringify(sent[k]));
-    setResult({ at: Date.now(), changed: pending, refused, saved: answer });
+    setResult({ at: new Date(), changed: pending, refused, saved: answer });
     setSaved(answer);
     setDraft(toDraft(answer));
     prefsSaved(answer);
@@ -207,7 +247,7 @@ export function SettingsPage({ section, prefs: shellPrefs }: { section: string |
 
   return (
     <div class="settings" data-testid="settings" data-start-tab={shellPrefs.start_tab}>
-      <nav class="settings-nav" aria-label="Settings sections">
+      <nav class="settings-nav" aria-label="Settings sections" ref={nav}>
         {SECTIONS.map(([id, label]) => (
           <a
             href={`#/settings/${id}`}
@@ -215,6 +255,7 @@ export function SettingsPage({ section, prefs: shellPrefs }: { section: string |
             aria-current={inView === id ? 'location' : undefined}
             onClick={(e) => {
               e.preventDefault();
+              asked.current = id;
               history.replaceState(null, '', `#/settings/${id}`);
               document.getElementById(`settings-${id}`)?.scrollIntoView({ block: 'start', behavior: 'smooth' });
             }}
@@ -234,7 +275,8 @@ export function SettingsPage({ section, prefs: shellPrefs }: { section: string |
         )}
         <SetupCard />
         <AppearanceCard {...props} />
-        <AlertsCard {...props} />
+        {/* The dashboard only answers on this computer, so the browser's system is the app's. */}
+        <AlertsCard {...props} toasts={/Windows/.test(navigator.userAgent)} />
         <AllianceCard {...props} />
         <OverlayCard {...props} />
         <AccountCard {...props} />
@@ -275,7 +317,7 @@ function SavedSummary({ result, onClose }: { result: SaveResult; onClose: () => 
     <div class={`saved-summary${result.refused.length ? ' has-refused' : ''}`} role="status" data-testid="saved-summary">
       <div class="saved-head">
         <CheckIcon size={16} />
-        <strong>Saved at {formatDateTime(result.at).slice(11)}.</strong>
+        <strong>Saved at {formatTime(result.at)}.</strong>
         <span class="muted">The app now uses:</span>
         <button type="button" class="link-btn" onClick={onClose}>
           Dismiss

@@ -6,7 +6,7 @@ import { useMemo, useState } from 'preact/hooks';
 import { Badge } from '../../components/badge';
 import { ErrorState, Skeleton } from '../../components/states';
 import { formatDuration, formatNumber } from '../../lib/format';
-import { useApi, useNow } from '../../lib/hooks';
+import { useApi, useNow, useRevealed } from '../../lib/hooks';
 import { CostLine, RequirementChip } from './parts';
 import { OpsPathPlanner } from './planner';
 import { STATE_BADGE, STATE_ORDER, STATE_TITLE, type BuildingRow, type StationView } from './types';
@@ -15,9 +15,8 @@ const plural = (n: number, one: string, many: string) => `${formatNumber(n)} ${n
 
 /** `section` "path" shows the Ops path planner; anything else the buildings. */
 export function StationPage({ section }: { section: string | null }) {
-  const { data, error, loading, reload } = useApi<StationView>('/api/station');
+  const { data, error, loading, reload, receivedAt } = useApi<StationView>('/api/station');
   // The countdowns run from when this answer arrived.
-  const receivedAt = useMemo(() => Date.now(), [data]);
   const onPath = section === 'path';
   const opsRow = data?.buildings.find((b) => b.id === 0);
   return (
@@ -58,6 +57,9 @@ function rowWords(b: BuildingRow): string {
   return parts.join('\u0001').toLowerCase();
 }
 
+/** How many buildings the first paint shows. */
+const FIRST_BUILDINGS = 12;
+
 function Buildings({ data, receivedAt }: { data: StationView; receivedAt: number }) {
   const [query, setQuery] = useState('');
   const words = query.toLowerCase().split(/\s+/).filter(Boolean);
@@ -71,6 +73,8 @@ function Buildings({ data, receivedAt }: { data: StationView; receivedAt: number
   const c = data.counts;
   const n = (k: keyof typeof c) => c[k] ?? 0;
   const onPath = data.buildings.filter((b) => b.ops_path).length;
+  // The buildings at the top paint first; the rest follow a frame later.
+  let room = useRevealed(shown.length, FIRST_BUILDINGS);
 
   return (
     <>
@@ -93,12 +97,14 @@ function Buildings({ data, receivedAt }: { data: StationView; receivedAt: number
           <p class="table-empty">{data.buildings.length ? `Nothing matches “${query}”.` : 'The game data lists no buildings.'}</p>
         ) : null}
         {STATE_ORDER.map((state) => {
-          const rows = shown.filter((b) => b.state === state);
+          const inGroup = shown.filter((b) => b.state === state);
+          const rows = inGroup.slice(0, room);
+          room -= rows.length;
           if (!rows.length) return null;
           return (
             <section class="st-group" data-group={state} key={state}>
               <h3 class="st-group-title">
-                {STATE_TITLE[state]} <span class="num muted">({rows.length})</span>
+                {STATE_TITLE[state]} <span class="num muted">({inGroup.length})</span>
               </h3>
               <ul class="st-rows">
                 {rows.map((b) => (
