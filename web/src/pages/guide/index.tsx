@@ -27,8 +27,10 @@ export function GuideProvider({ children }: { children: ComponentChildren }) {
     const onHash = (e: HashChangeEvent) => {
       const id = pathFromHash(location.hash);
       if (id === null) return;
-      // The address goes back to the page underneath, so the tabs keep working.
-      history.replaceState(null, '', new URL(e.oldURL).hash || '#');
+      // The link's entry is taken back out, so the address is the page underneath again and Back
+      // doesn't step onto the same page twice.
+      if (new URL(e.oldURL).hash) history.back();
+      else history.replaceState(null, '', '#');
       setStack([{ kind: 'path', id, key: 1 }]);
     };
     window.addEventListener('hashchange', onHash);
