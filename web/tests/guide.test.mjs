@@ -153,7 +153,7 @@ test('"where to get it" shows the own lines as status, the sources as a list, an
     assert.ok(await inDialog(), `focus stays in the dialog after ${key}`);
   }
   await page.keyboard.press('1');
-  assert.equal(await page.evaluate(() => location.hash), '#/missions/all');
+  assert.equal(await page.evaluate(() => location.hash), `#/missions/all?open=${mission.id}`);
   await snap(page, 'guide-where-to-get');
   await expectAccessible(page, 'guide-where-to-get');
 

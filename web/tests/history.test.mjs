@@ -16,6 +16,8 @@ const api = async (route) => (await fetch(`${session.app.url}${route}`)).json();
 const hash = (page) => new URL(page.url()).hash;
 const activeTab = (page) => page.getAttribute('[role=tab][aria-selected=true]', 'data-tab');
 const panel = (page) => page.getByTestId('detail-panel');
+/** Waits until the panel shows `name` (its answer can land after the panel opens). */
+const panelShows = (page, name) => panel(page).getByText(name, { exact: false }).first().waitFor();
 
 async function waitForHash(page, want) {
   await page.waitForFunction((h) => location.hash === h, want);
@@ -66,7 +68,7 @@ test('an open mission has its own address: reload keeps it, Back closes it, a li
   await page.reload();
   await panel(page).waitFor();
   assert.equal(hash(page), opened, 'reload keeps the open mission');
-  assert.match(await panel(page).textContent(), new RegExp(list.missions.find((m) => m.id === openedId).name.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')));
+  await panelShows(page, list.missions.find((m) => m.id === openedId).name);
   await page.goBack();
   await waitForHash(page, '#/missions/all');
   await panel(page).waitFor({ state: 'detached' });
@@ -81,7 +83,7 @@ test('an open mission has its own address: reload keeps it, Back closes it, a li
   // A link straight to a mission opens it; Back from there stays in the dashboard.
   await open(page, `${session.app.url}#/missions/all?open=${mission.id}`);
   await panel(page).waitFor();
-  assert.match(await panel(page).textContent(), new RegExp(mission.name.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')));
+  await panelShows(page, mission.name);
   await page.goBack();
   await page.locator('.topbar').waitFor();
   assert.equal(new URL(page.url()).origin, new URL(session.app.url).origin, 'Back stays in the dashboard');
@@ -95,7 +97,7 @@ test('a research project opens by its address too', async () => {
   const node = view.nodes.find((n) => n.next) ?? view.nodes[0];
   await open(page, `${session.app.url}#/research?open=${node.id}`);
   await panel(page).waitFor();
-  assert.match(await panel(page).textContent(), new RegExp(node.name.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')));
+  await panelShows(page, node.name);
   await page.keyboard.press('Escape');
   await panel(page).waitFor({ state: 'detached' });
   await waitForHash(page, '#/research');
