@@ -7,6 +7,7 @@ import { DEFAULTS, withDefaults, type LogoName, type Prefs, type Theme } from '.
 import { applyTheme } from './lib/theme';
 import { TopBar } from './components/topbar';
 import { TabBar } from './components/tabbar';
+import { SkipLink } from './components/skip-link';
 import { StartingScreen } from './pages/starting';
 import { PlaceholderView } from './pages/placeholder';
 import { SettingsPage } from './pages/settings';
@@ -241,6 +242,7 @@ function App() {
       <PreviewContext.Provider value={previewApi}>
         <GuideProvider>
           <div class="shell">
+            <SkipLink target="view" />
             <TopBar syncedAt={sync.syncedAt} reachable={reachable} logo={logo} />
             <TabBar active={tab} onSelect={select} />
             <WarningsBanner />

@@ -33,7 +33,17 @@ function Requirements({ list }: { list: Requirement[] }) {
 function LevelsTable({ project }: { project: ResearchProject }) {
   if (!project.levels.length) return <p class="muted">The game data has no level list for this project.</p>;
   return (
-    <div class="rs-levels-wrap">
+    // Scrolls on its own: focusable and named, so the keyboard can scroll it too. Left and right
+    // scroll it here rather than switch the page's tab.
+    <div
+      class="rs-levels-wrap"
+      tabIndex={0}
+      role="region"
+      aria-label={`Levels of ${project.name}`}
+      onKeyDown={(e) => {
+        if (e.key === 'ArrowLeft' || e.key === 'ArrowRight') e.stopPropagation();
+      }}
+    >
       <table class="rs-levels" data-testid="research-levels">
         <thead>
           <tr>
@@ -55,7 +65,7 @@ function LevelsTable({ project }: { project: ResearchProject }) {
                   {l.level}
                 </td>
                 <td>{l.value ?? '—'}</td>
-                <td class="num">{formatDuration(l.seconds)}</td>
+                <td class="num rs-level-time">{formatDuration(l.seconds)}</td>
                 <td class="num">+{formatNumber(l.power)}</td>
                 <td>
                   {l.costs.length
