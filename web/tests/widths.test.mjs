@@ -240,10 +240,12 @@ test('the mission and research panels fill a narrow window, and the research lev
   await page.keyboard.press('Escape');
   await panel.waitFor({ state: 'detached' });
 
+  // The project with the most levels: its table is taller than its box.
+  const research = await (await fetch(`${session.app.url}api/research`)).json();
+  const longest = research.nodes.reduce((a, b) => (b.max > a.max ? b : a));
   await resize(page, 1500);
-  await open(page, `${session.app.url}#/research`);
-  await page.locator('.rs-row').first().click();
-  const levels = page.getByRole('region', { name: /^Levels of / });
+  await open(page, `${session.app.url}#/research?open=${longest.id}`);
+  const levels = page.getByRole('region', { name: `Levels of ${longest.name}` });
   await levels.waitFor();
   assert.equal(await levels.getAttribute('tabindex'), '0');
   await checkOverlay(page, panel, 'research-detail', [1500, 960, 600]);
@@ -256,14 +258,15 @@ test('the mission and research panels fill a narrow window, and the research lev
     }).map((td) => td.textContent),
   );
   assert.deepEqual(wrapped, [], 'no time is broken over two lines');
-  // Focused, the arrow keys scroll the table instead of switching the tab.
+  // Focused, the keys scroll the table; left and right never switch the tab underneath.
   await levels.focus();
-  const sideways = await levels.evaluate((el) => el.scrollWidth > el.clientWidth);
-  if (sideways) {
-    await page.keyboard.press('ArrowRight');
-    await page.waitForFunction(() => document.querySelector('.rs-levels-wrap').scrollLeft > 0);
-  }
+  assert.ok(await levels.evaluate((el) => el.scrollHeight > el.clientHeight), 'the table scrolls');
+  await page.keyboard.press('PageDown');
+  await page.waitForFunction(() => document.querySelector('.rs-levels-wrap').scrollTop > 0);
+  await page.keyboard.press('ArrowRight');
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
   assert.equal(await page.locator('[role=tab][aria-selected=true]').getAttribute('data-tab'), 'research');
+  assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('role')), 'region');
   await page.keyboard.press('Escape');
   assert.deepEqual(errors, []);
 });
