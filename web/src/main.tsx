@@ -20,6 +20,7 @@ import { OverviewPage } from './pages/overview';
 import { WarningsBanner } from './components/warnings-banner';
 import { isTabId, TAB_KEYS, TAB_LIST, type TabId } from './tabs';
 import { PreviewContext } from './lib/preview';
+import { anchorHistory, navigate, parseHash } from './lib/route';
 import { GuideProvider } from './pages/guide';
 import type { Ping, Ready } from './shell-types';
 
@@ -32,8 +33,8 @@ const SETUP_HASH = '#/setup';
 
 /** "#/settings/refresh" → tab "settings", section "refresh". */
 function readHash(): { tab: TabId | null; section: string | null } {
-  const [, tab = '', section = ''] = location.hash.replace(/^#/, '').split('/');
-  return { tab: isTabId(tab) ? tab : null, section: section || null };
+  const { tab, section } = parseHash(location.hash);
+  return { tab: isTabId(tab) ? tab : null, section };
 }
 
 function startTab(prefs: Prefs): TabId {
@@ -130,22 +131,26 @@ function App() {
   const logo = preview.logo !== undefined ? preview.logo : (prefs?.logo ?? null);
   useEffect(() => applyTheme(theme), [theme]);
 
-  // The first tab: the address wins, then the start tab preference.
+  // The first tab: the address wins, then the start tab preference. The address is then the one
+  // source of the open tab and section (Back, Forward and links all change it).
   useEffect(() => {
-    if (!prefs || tab) return;
+    if (!prefs || tab || setupOpen !== false) return;
     const fromHash = readHash();
-    setTab(fromHash.tab ?? startTab(prefs));
+    const first = fromHash.tab ?? startTab(prefs);
+    if (!fromHash.tab) navigate(`#/${first}`, { replace: true });
+    else anchorHistory(`#/${startTab(prefs)}`);
+    setTab(first);
     setSection(fromHash.section);
-  }, [prefs, tab]);
+  }, [prefs, tab, setupOpen]);
 
   useEffect(() => {
     if (!tab || setupOpen !== false) return;
+    // Leaving setup (opened from Settings) comes back to the tab it was opened from.
+    if (location.hash.startsWith(SETUP_HASH)) navigate(`#/${tab}`, { replace: true });
     localStorage.setItem(LAST_TAB_KEY, tab);
-    const want = section ? `#/${tab}/${section}` : `#/${tab}`;
-    if (location.hash !== want) history.replaceState(null, '', want);
     const info = TAB_LIST.find((t) => t.id === tab);
     document.title = info ? `${info.label} · Quenlow` : 'Quenlow';
-  }, [tab, section, setupOpen]);
+  }, [tab, setupOpen]);
 
   useEffect(() => {
     const onHash = () => {
@@ -158,7 +163,11 @@ function App() {
       }
     };
     window.addEventListener('hashchange', onHash);
-    return () => window.removeEventListener('hashchange', onHash);
+    window.addEventListener('popstate', onHash);
+    return () => {
+      window.removeEventListener('hashchange', onHash);
+      window.removeEventListener('popstate', onHash);
+    };
   }, []);
 
   // The key handler reads the tab through a ref, so quick repeated keys never act on a stale tab.
@@ -166,8 +175,7 @@ function App() {
   tabRef.current = tab;
   const select = useCallback((id: TabId, focus = false) => {
     tabRef.current = id;
-    setTab(id);
-    setSection(null);
+    navigate(`#/${id}`);
     if (focus) requestAnimationFrame(() => document.getElementById(`tab-${id}`)?.focus());
   }, []);
 

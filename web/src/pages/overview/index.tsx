@@ -12,9 +12,8 @@ import type { Job, NextOps, Overview } from './types';
 const plural = (n: number, one: string, many: string) => `${formatNumber(n)} ${n === 1 ? one : many}`;
 
 export function OverviewPage() {
-  const { data, error, loading, reload } = useApi<Overview>('/api/overview');
+  const { data, error, loading, reload, receivedAt } = useApi<Overview>('/api/overview');
   // The countdowns run from when this answer arrived.
-  const receivedAt = useMemo(() => Date.now(), [data]);
   if (loading && !data) return <div class="overview-page"><Skeleton rows={8} /></div>;
   if (error && !data) return <div class="overview-page"><ErrorState error={error} onRetry={reload} /></div>;
   if (!data) return null;
@@ -190,7 +189,7 @@ function CountsCard({ data }: { data: Overview }) {
           <span class="ov-tile-value num">{formatNumber(c.missions_done)}</span>
         </a>
         <a class="ov-tile ov-link" href="#/missions/all" data-count="missions-active">
-          <span class="ov-tile-label">In the log</span>
+          <span class="ov-tile-label">In progress</span>
           <span class="ov-tile-value num">{formatNumber(c.missions_active)}</span>
         </a>
         <a class="ov-tile ov-link" href="#/missions/all" data-count="missions-now" title="Ready to accept, at any level">
