@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "model/mission_graph.h"
 #include "model/names.h"
 #include "model/tables.h"
 #include "util/numbers.h"
@@ -199,20 +200,26 @@ std::vector<std::string> resource_sources(const _Ctx& ctx, int64_t rid, std::opt
 
   if (depth != 0) return lines;
 
-  // Missions not yet completed that reward it, each once, by recommended level.
-  std::vector<std::pair<int64_t, int64_t>> open;  // (level, mission)
+  // Missions not yet completed that reward it, by level (those without one last). A parallel copy
+  // of a storyline reads exactly like the mission it copies, so each name and level is listed once.
+  std::vector<std::pair<int64_t, int64_t>> open;  // (level, mission); level 0: none known
   if (auto r = t.rewards.find(rid); r != t.rewards.end())
     for (const RewardingMission& m : r->second) {
-      if (ctx.completed.count(m.mission)) continue;
+      if (ctx.completed.count(m.mission) || !cat.missions.contains(m.mission)) continue;
       if (std::any_of(open.begin(), open.end(), [&](const auto& o) { return o.second == m.mission; })) continue;
-      const Json* item = cat.missions.find(m.mission);
-      open.emplace_back(item ? as_int(field(*item, "recommeded_level")).value_or(0) : 0, m.mission);
+      open.emplace_back(std::max<int64_t>(0, data::mission_level(cat, m.mission)), m.mission);
     }
   if (!open.empty()) {
-    std::stable_sort(open.begin(), open.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(open.begin(), open.end(), [](const auto& a, const auto& b) {
+      if ((a.first == 0) != (b.first == 0)) return b.first == 0;
+      return a.first < b.first;
+    });
     std::vector<std::string> names;
-    for (size_t i = 0; i < open.size() && i < 4; ++i)
-      names.push_back(fmt::format("{} (lvl {})", data::mission_name(cat, open[i].second), open[i].first));
+    for (size_t i = 0; i < open.size() && names.size() < 4; ++i) {
+      std::string name = data::mission_name(cat, open[i].second);
+      if (open[i].first > 0) name += fmt::format(" (lvl {})", open[i].first);
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+    }
     lines.push_back("Missions that reward it (not done yet): " + join(names, ", ") + ".");
   }
 

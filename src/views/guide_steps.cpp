@@ -92,7 +92,8 @@ std::vector<std::string> building_step(const _Ctx& ctx, const Json& attrs) {
   int64_t current = 0;
   if (bid)
     if (auto it = ctx.modules.find(*bid); it != ctx.modules.end()) current = it->second;
-  const std::string name = bid ? data::building_name(*ctx.cat, *bid) : "the building";
+  if (!bid) return {fmt::format("Upgrade the building this step names to level {} in your Station.", wanted)};
+  const std::string name = data::building_name(*ctx.cat, *bid);
   if (current >= wanted) return {fmt::format("Already done: your {} is level {}.", name, current)};
 
   std::vector<std::string> lines{
@@ -141,16 +142,18 @@ std::vector<std::string> lines_for(const _Ctx& ctx, int64_t type, const Json& at
       if (target) return {fmt::format("Warp to {} and fly to the marked spot.", sys)};
       return {"Fly to the marker shown on the map."};
     case 3: {
+      // "the planet Vesta Prime", or the marker when the catalog doesn't name the planet.
       std::string planet = "the marked planet";
       const std::string pid = data::id_text(field(attrs, "target_planet"));
       if (!pid.empty())
-        if (auto it = ctx.cat->system_names.find(pid); it != ctx.cat->system_names.end()) planet = it->second;
+        if (auto it = ctx.cat->system_names.find(pid); it != ctx.cat->system_names.end())
+          planet = "the planet " + it->second;
       std::string xy;
       const Json &x = field(attrs, "target_x"), &y = field(attrs, "target_y");
       if (x.is_number() && y.is_number())
         xy = fmt::format(" (X {}, Y {})", numbers::shortest(x.get<double>()), numbers::shortest(y.get<double>()));
-      if (target) return {fmt::format("Go to {} and tap the planet {}{}.", sys, planet, xy)};
-      return {fmt::format("Tap the planet {}{}.", planet, xy)};
+      if (target) return {fmt::format("Go to {} and tap {}{}.", sys, planet, xy)};
+      return {fmt::format("Tap {}{}.", planet, xy)};
     }
     case 5:
     case 27: {
@@ -196,16 +199,24 @@ std::vector<std::string> lines_for(const _Ctx& ctx, int64_t type, const Json& at
     case 17: {
       const Json& count_v = field(attrs, "mission_count");
       const std::string count = count_v.is_number() ? data::value_text(count_v) : "1";
-      std::string faction = "the faction";
+      // "any Karvan mission", "any 3 Karvan missions".
+      const std::string how_many = count == "1" ? "any" : "any " + count;
+      const std::string missions = count == "1" ? "mission" : "missions";
+      std::string_view faction;
       if (auto fid = as_int(field(attrs, "faction_id")))
-        if (const auto* name = data::FACTIONS.find(*fid)) faction = std::string(*name);
-      return {fmt::format("Complete any {} {} mission(s) \u2014 the Missions tab, filtered to {}, lists the ones "
-                          "you can do.",
-                          count, faction, faction)};
+        if (const auto* name = data::FACTIONS.find(*fid)) faction = *name;
+      if (faction.empty())
+        return {fmt::format("Complete {} {} for the faction this step names \u2014 the Missions tab's faction filter "
+                            "lists the ones you can do.",
+                            how_many, missions)};
+      return {fmt::format("Complete {} {} {} \u2014 the Missions tab, filtered to {}, lists the ones you can do.",
+                          how_many, faction, missions, faction)};
     }
-    case 18:
-      return {fmt::format("Upgrade the ship at the Drydock to Tier {} (Ships tab shows remaining parts).",
-                          text_or(field(attrs, "ship_tier"), "?"))};
+    case 18: {
+      const Json& tier = field(attrs, "ship_tier");
+      return {fmt::format("Upgrade the ship at the Drydock to {} (Ships tab shows remaining parts).",
+                          tier.is_null() ? "the tier this step names" : "Tier " + data::value_text(tier))};
+    }
     case 20:
       return {"Use Officer XP or promote an officer from the Officers screen."};
     case 23:

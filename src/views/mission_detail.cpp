@@ -1,5 +1,6 @@
 // The full detail of one mission: steps with help, how to start it, what it needs and unlocks.
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,13 +45,15 @@ std::string base_start(const Snapshot& snap, const Progression& prog, int64_t mi
       if (label.is_object())
         parts.push_back(fmt::format("{} (system level {})", label["name"].get<std::string>(), label["level"].is_null() ? std::string("?") : value_text(label["level"])));
     }
-    return "Pick up in " + join(parts, ", ");
+    if (!parts.empty()) return "Pick up in " + join(parts, ", ") + ".";
   }
   const auto& parents = cat.parents_of(mid);
   if (!parents.empty()) {
     std::vector<std::string> names;
-    for (int64_t p : parents) names.push_back(mission_name(cat, p));
-    return "Received automatically after completing " + join(names, " or ");
+    for (int64_t p : parents)
+      if (std::string name = mission_name(cat, p); std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(std::move(name));
+    return "Received automatically after completing " + join(names, " or ") + ".";
   }
   return start_hint(snap, mid);
 }
@@ -122,8 +125,9 @@ Json _mission_detail(const Snapshot& snap, const Progression& prog, int64_t mid)
             std::find(notes.begin(), notes.end(), note.get<std::string>()) == notes.end())
           notes.push_back(note.get<std::string>());
       }
-      start = text::trim(fmt::format("Locked: the game won't let you accept this until you complete {}. {} Once that's done: {}",
-                               join(names, " or "), join(notes, " "), start));
+      std::string locked = fmt::format("Locked: the game won't let you accept this until you complete {}.", join(names, " or "));
+      if (!notes.empty()) locked += " " + join(notes, " ");
+      start = locked + " Once that's done: " + start;
     }
     if (auto it = lost->find(mid); it != lost->end() && !lost_requirement) {
       const auto in = as_int(field(it->second, "in"));
@@ -178,11 +182,24 @@ Json _mission_detail(const Snapshot& snap, const Progression& prog, int64_t mid)
   for (int64_t p : cat->parents_of(mid))
     parents.push_back(Json{{"id", p}, {"name", mission_name(*cat, p)}, {"done", done.count(p) != 0}});
 
+  // Each follow-up once: a parallel copy of one already listed (same name) would read as the same
+  // mission twice. Of two copies, the one the player did is kept.
   Json unlocks = Json::array();
   std::set<int64_t> listed;
+  std::map<std::string, size_t> by_name;
+  auto add_unlock = [&](int64_t id) {
+    std::string name = mission_name(*cat, id);
+    const bool is_done = done.count(id) != 0;
+    Json link{{"id", id}, {"name", name}, {"done", is_done}};
+    auto [at, fresh] = by_name.try_emplace(std::move(name), unlocks.size());
+    if (fresh)
+      unlocks.push_back(std::move(link));
+    else if (is_done && unlocks[at->second]["done"] == false)
+      unlocks[at->second] = std::move(link);
+  };
   for (int64_t c : cat->children_of(mid)) {
     listed.insert(c);
-    unlocks.push_back(Json{{"id", c}, {"name", mission_name(*cat, c)}, {"done", done.count(c) != 0}});
+    add_unlock(c);
   }
   std::set<int64_t> gated_on_this;
   for (const auto& [gated, gate] : *gates) {
@@ -191,8 +208,7 @@ Json _mission_detail(const Snapshot& snap, const Progression& prog, int64_t mid)
       if (as_int(field(entry, "id")) == mid && (!entry.contains("system") || entry["system"].is_null()))
         gated_on_this.insert(gated);
   }
-  for (int64_t g : gated_on_this)
-    unlocks.push_back(Json{{"id", g}, {"name", mission_name(*cat, g)}, {"done", done.count(g) != 0}});
+  for (int64_t g : gated_on_this) add_unlock(g);
 
   Json rewards = Json::array();
   if (const Json& tr = field(*item, "total_rewards"); tr.is_array())

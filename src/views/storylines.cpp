@@ -17,12 +17,16 @@ namespace {
 
 using json::field;
 
-// A stored coordinate as written, "?" when missing.
-std::string coordinate(const Json& v) { return v.is_null() ? std::string("?") : value_text(v); }
+// " (X .., Y ..)" as stored, or nothing when either is missing.
+std::string coordinates(const Json& x, const Json& y) {
+  if (x.is_null() || y.is_null()) return "";
+  return fmt::format(" (X {}, Y {})", value_text(x), value_text(y));
+}
 
-std::string planet_name(const Catalog& cat, const Json& planet, std::string_view missing) {
+// The planet's own name, or nothing when the catalog doesn't name it.
+std::optional<std::string> planet_name(const Catalog& cat, const Json& planet) {
   if (auto it = cat.system_names.find(id_text(planet)); it != cat.system_names.end()) return it->second;
-  return std::string(missing);
+  return std::nullopt;
 }
 
 // The missions of the mission's storyline: those whose detail file carries the same chain, or the
@@ -48,19 +52,21 @@ std::optional<std::string> pickup_text(const Catalog& cat, const PickupMap& poin
   if (it == points.end() || !it->second.is_array() || it->second.empty()) return std::nullopt;
   const Json& list = it->second;
   const Json& main = list[0];
-  const Json label = system_label(cat, main["system"]);
-  const std::string system = label.is_object() ? label["name"].get<std::string>()
-                                               : fmt::format("system {}", coordinate(main["system"]));
+  const Json label = system_label(cat, field(main, "system"));
+  const std::string system = label.is_object() ? label["name"].get<std::string>() : std::string("the marked system");
   const std::string level = label.is_object() && !label["level"].is_null() ? value_text(label["level"]) : "?";
-  std::string out = fmt::format(
-      "Warp to {} (system level {}), fly to the planet {} (X {}, Y {}), tap it and choose View Missions.", system,
-      level, planet_name(cat, main["planet"], "the marked planet"), coordinate(main["x"]), coordinate(main["y"]));
+  const auto planet = planet_name(cat, field(main, "planet"));
+  std::string out = fmt::format("Warp to {} (system level {}), fly to {}{}, tap it and choose View Missions.", system,
+                                level, planet ? "the planet " + *planet : std::string("the marked planet"),
+                                coordinates(field(main, "x"), field(main, "y")));
   if (list.size() > 1) {
     std::vector<std::string> more;
     for (size_t i = 1; i < list.size() && i < 3; ++i) {
-      const Json other = system_label(cat, list[i]["system"]);
-      more.push_back(fmt::format("{} in {}", planet_name(cat, list[i]["planet"], "?"),
-                                 other.is_object() ? other["name"].get<std::string>() : std::string("?")));
+      const Json other = system_label(cat, field(list[i], "system"));
+      const auto name = planet_name(cat, field(list[i], "planet"));
+      std::string place = name ? *name : "another planet";
+      if (other.is_object()) place += " in " + other["name"].get<std::string>();
+      more.push_back(std::move(place));
     }
     out += " Also offered at " + text::join(more, ", ") + ".";
   }

@@ -24,7 +24,7 @@ TEST_F(MissionDetailTest, ParentsUnlocksRewardsAndLinks) {
   EXPECT_EQ(d["unlocks"], Json::array({Json{{"id", 103}, {"name", "Next"}, {"done", false}}}));
   // The unlock reward is left out; the resource reward stays.
   EXPECT_EQ(d["rewards"], Json::array({Json{{"name", "Parsteel"}, {"amount", 250}}}));
-  EXPECT_EQ(d["start"], "Pick up in Aster (system level 20)");
+  EXPECT_EQ(d["start"], "Pick up in Aster (system level 20).");
   ASSERT_EQ(d["pickup"].size(), 1u);
   EXPECT_EQ(d["pickup"][0]["name"], "Aster");
   EXPECT_EQ(d["first_destination"]["name"], "Aster");
@@ -60,11 +60,11 @@ TEST_F(MissionDetailTest, UnknownIdAndSparseMissions) {
   EXPECT_EQ(world.detail(109)["faction"], "Neutral");  // unknown faction id: the list says "Other"
   const Json far = world.detail(104);                   // no detail file
   EXPECT_EQ(far["steps"], Json::array());
-  EXPECT_EQ(far["start"], "Pick up in System 11 (system level 5)");
+  EXPECT_EQ(far["start"], "Pick up in System 11 (system level 5).");
 }
 
 TEST_F(MissionDetailTest, StartTextsWithoutPickupSystems) {
-  EXPECT_EQ(world.detail(102)["start"], "Received automatically after completing Start");
+  EXPECT_EQ(world.detail(102)["start"], "Received automatically after completing Start.");
   const std::string story = world.detail(105)["start"];
   EXPECT_EQ(story.rfind("Auto-start mission: it opens a 4-mission storyline", 0), 0u) << story;
   EXPECT_NE(story.find("You haven't completed any mission in this storyline"), std::string::npos);
@@ -83,7 +83,7 @@ TEST_F(MissionDetailTest, HiddenRequirementTexts) {
   const Json locked = world.detail(103);
   EXPECT_EQ(locked["start"],
             "Locked: the game won't let you accept this until you complete Far or Active one. Only after the Far arc. "
-            "Once that's done: Pick up in Aster (system level 20)");
+            "Once that's done: Pick up in Aster (system level 20).");
   EXPECT_EQ(locked["requires"][0]["done"], false);
   EXPECT_EQ(locked["requires"][0]["source"], "curated");
 
@@ -98,7 +98,7 @@ TEST_F(MissionDetailTest, HiddenRequirementTexts) {
 
   // A completed mission never carries the closed texts.
   const Json done = world.detail(100);
-  EXPECT_EQ(done["start"], "Pick up in Aster (system level 20)");
+  EXPECT_EQ(done["start"], "Pick up in Aster (system level 20).");
   EXPECT_EQ(done["branch_lost"], false);
   // 100 and 108 name 102 as a hidden requirement, so 102's unlocks list them.
   EXPECT_EQ(world.detail(102)["unlocks"], Json::array({Json{{"id", 100}, {"name", "Start"}, {"done", true}},

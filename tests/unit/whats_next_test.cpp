@@ -35,6 +35,9 @@ TEST_F(WhatsNextTest, PickupPointsComeFromEverySystemFileAndSkipBrokenOnes) {
 TEST_F(WhatsNextTest, PickupTextNamesTheMainPlanetAndOnlyTheNextTwoPlaces) {
   const auto cat = data::catalog();
   const data::PickupMap one_place = {{1, Json::array({Json{{"system", 99}, {"planet", 1}, {"x", 3}, {"y", 4}}})}};
+  // Unnamed planets, the first without coordinates.
+  const data::PickupMap unnamed = {{2, Json::array({Json{{"system", 10}, {"planet", 1}, {"x", 3}},
+                                                    Json{{"system", 11}, {"planet", 2}, {"x", 1}, {"y", 2}}})}};
   struct Case {
     const data::PickupMap* points;
     int64_t mid;
@@ -48,8 +51,10 @@ TEST_F(WhatsNextTest, PickupTextNamesTheMainPlanetAndOnlyTheNextTwoPlaces) {
       {points.get(), 201, std::nullopt},  // systems but no planet
       // A system missing from the summary still has a label: its name falls back, its level is unknown.
       {&one_place, 1,
-       "Warp to System 99 (system level ?), fly to the planet the marked planet (X 3, Y 4), tap it and choose View "
-       "Missions."},
+       "Warp to System 99 (system level ?), fly to the marked planet (X 3, Y 4), tap it and choose View Missions."},
+      {&unnamed, 2,
+       "Warp to Aster (system level 10), fly to the marked planet, tap it and choose View Missions. Also offered at "
+       "another planet in Brell."},
   };
   for (const Case& c : cases) EXPECT_EQ(data::pickup_text(*cat, *c.points, c.mid), c.text) << c.mid;
 }

@@ -87,7 +87,11 @@ void build_galaxy(World& w) {
     for (int p = 0; p < planets; ++p) {
       Planet pl;
       pl.id = w.fresh_id(rng);
-      pl.name = rng.chance(0.1) ? "" : s.name + " " + kRoman[p];
+      // A system whose name ends in a numeral ("Marelka III") names its planets by letter ("Marelka III b").
+      const bool numbered = std::any_of(std::begin(kRoman), std::end(kRoman), [&](const char* r) {
+        return s.name.ends_with(std::string(" ") + r);
+      });
+      pl.name = rng.chance(0.1) ? "" : s.name + " " + (numbered ? std::string(1, static_cast<char>('b' + p)) : kRoman[p]);
       pl.x = static_cast<double>(rng.range(-500, 500));
       pl.y = static_cast<double>(rng.range(-500, 500)) / 2.0;
       s.planets.push_back(std::move(pl));

@@ -369,7 +369,11 @@ class MissionBuilder {
       case 2: return "Travel to the rendezvous point";
       case 3: return "Investigate the planet";
       case 4: case 28: return "Upgrade your station";
-      case 5: return "Destroy the " + title_words(r);
+      case 5: {
+        // Names that carry their own article ("The Bright Echo") take no second one.
+        const std::string target = title_words(r);
+        return target.starts_with("The ") ? "Destroy " + target : "Destroy the " + target;
+      }
       case 6: return "Defeat hostile ships";
       case 8: return "Collect the supplies";
       case 16: return "Mine the deposit";
@@ -491,10 +495,12 @@ void write_missions(const World& w, Sink& out) {
     summary.push_back(std::move(e));
 
     if (!m.name.empty()) {
+      // A blank name gets no older title and no description: either would be the first text of the id.
+      const bool named = m.name.find_first_not_of(' ') != std::string::npos;
       titles.push_back(tr(m.id, "mission_title", m.name));
-      if (rng.chance(0.02)) titles.push_back(tr(m.id, "mission_title", m.name + " (old)"));
+      if (rng.chance(0.02) && named) titles.push_back(tr(m.id, "mission_title", m.name + " (old)"));
       // After the title, so the first entry of the id stays the name.
-      titles.push_back(tr(m.id, "mission_description", "Commander, " + m.name + " needs your fleet."));
+      if (named) titles.push_back(tr(m.id, "mission_description", "Commander, " + m.name + " needs your fleet."));
     }
     Json tasks = Json::object();
     for (const auto& t : m.tasks) {

@@ -122,7 +122,10 @@ void build_station(World& w) {
     b.named = i != 10;  // the Academy has no name
     b.unlock_level = i == 0 ? 1 : std::max(1, static_cast<int>(i) * ops_max / static_cast<int>(count + 8));
     b.max_level = i == 0 ? ops_max : std::max(b.unlock_level + 1, ops_max - static_cast<int>(rng.range(0, 6)));
-    b.about = b.name == "   " ? "" : fmt::format("Upgrade to improve your {}.", b.name);
+    const auto first = b.name.find_first_not_of(' ');
+    b.about = first == std::string::npos
+                  ? ""
+                  : fmt::format("Upgrade to improve your {}.", b.name.substr(first, b.name.find_last_not_of(' ') + 1 - first));
     w.buildings.push_back(std::move(b));
   }
   w.buildings.push_back({kGallery, "Artifact Gallery", true, "Displays restored artifacts and grants bonuses.", 0,

@@ -19,6 +19,11 @@ function systemText(s: SystemLabel): string {
   return s.level === null ? s.name : `${s.name} (lvl ${s.level})`;
 }
 
+// A step without its own title is named by its kind: the kind beside it would only repeat it.
+function sameWords(a: string, b: string): boolean {
+  return a.trim().toLowerCase() === b.trim().toLowerCase();
+}
+
 function MissionButton({ link, onOpen }: { link: { id: number; name: string; done?: boolean }; onOpen: (id: number) => void }) {
   return (
     <button type="button" class="ms-link" data-mission-link={link.id} onClick={() => onOpen(link.id)}>
@@ -90,6 +95,22 @@ function LinkList({ title, links, onOpen, empty }: { title: string; links: Missi
   );
 }
 
+// The missions the story choice section already offers as buttons: the answer taken, or with the
+// warning on, every answer.
+function inChoiceSection(d: MissionDetail, warn: boolean): Set<number> {
+  const c = d.choice;
+  if (!c) return new Set();
+  const picked = c.options.find((o) => o.picked);
+  if (c.made && picked) return new Set([picked.id]);
+  return new Set(warn ? c.options.map((o) => o.id) : []);
+}
+
+// What the mission unlocks, each once, leaving out what the choice section lists.
+function otherUnlocks(d: MissionDetail, shown: Set<number>): MissionLink[] {
+  const seen = new Set(shown);
+  return d.unlocks.filter((u) => !seen.has(u.id) && seen.add(u.id));
+}
+
 function stateBadge(d: MissionDetail) {
   if (d.completed) return <Badge status="done" />;
   if (d.branch_lost || d.alt_path) return <Badge status="alt">Closed</Badge>;
@@ -156,7 +177,7 @@ export function MissionPanel({
                   <li key={i}>
                     <div class="ms-step-head">
                       <span>{s.text}</span>
-                      <span class="muted"> · {s.kind}</span>
+                      {sameWords(s.kind, s.text) ? null : <span class="muted"> · {s.kind}</span>}
                       {s.system ? <span class="muted"> · {systemText(s.system)}</span> : null}
                       {s.branch ? <span class="ms-tag">branch</span> : null}
                     </div>
@@ -171,7 +192,12 @@ export function MissionPanel({
 
           <LinkList title="Unlocked by" links={d.parents} onOpen={onOpen} empty="No earlier mission unlocks it." />
           <RequirementsSection d={d} onOpen={onOpen} onChanged={changed} />
-          <LinkList title="Unlocks" links={d.unlocks} onOpen={onOpen} empty="It unlocks no other mission." />
+          <LinkList
+            title="Unlocks"
+            links={otherUnlocks(d, inChoiceSection(d, warn))}
+            onOpen={onOpen}
+            empty={inChoiceSection(d, warn).size ? 'Only the story choice’s answers above.' : 'It unlocks no other mission.'}
+          />
 
           {d.chain.items.length > 1 ? (
             <section class="ms-section" data-section="storyline">
@@ -190,7 +216,7 @@ export function MissionPanel({
                     ) : (
                       <MissionButton link={{ id: c.id, name: c.name }} onOpen={onOpen} />
                     )}
-                    <span class="muted"> · lvl {c.level}</span>
+                    {c.level ? <span class="muted"> · lvl {c.level}</span> : null}
                     {d.chain.next_up && d.chain.next_up.id === c.id ? <span class="ms-tag">next up</span> : null}
                   </li>
                 ))}

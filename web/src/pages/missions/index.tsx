@@ -138,7 +138,9 @@ function AllMissions({
 
   const missions = data?.missions ?? [];
   const factions = useMemo(() => [...new Set(missions.map((m) => m.faction))].sort(), [missions]);
-  // Storylines with more than one mission, named after their first mission.
+  // Storylines with more than one mission, each once, named after their first mission. Parallel
+  // copies start with missions of the same name: their options add the first mission's level, then
+  // where it is picked up, and copies that still read alike are counted, so no two options look the same.
   const chains = useMemo(() => {
     const byChain = new Map<number, MissionRow[]>();
     for (const m of missions) {
@@ -147,10 +149,31 @@ function AllMissions({
       if (list) list.push(m);
       else byChain.set(m.chain, [m]);
     }
-    return [...byChain.entries()]
+    const options = [...byChain.entries()]
       .filter(([, list]) => list.length > 1)
-      .map(([chain, list]) => ({ chain, count: list.length, name: (list.find((m) => m.id === chain) ?? list[0]).name }))
-      .sort((a, b) => a.name.localeCompare(b.name) || a.chain - b.chain);
+      .map(([chain, list]) => {
+        const first = list.find((m) => m.id === chain) ?? list[0];
+        return { chain, count: list.length, first, name: first.name };
+      })
+      .sort((a, b) => a.chain - b.chain);
+    const clashing = () => {
+      const seen = new Map<string, number>();
+      for (const o of options) seen.set(o.name, (seen.get(o.name) ?? 0) + 1);
+      return (o: { name: string }) => (seen.get(o.name) ?? 0) > 1;
+    };
+    let clash = clashing();
+    for (const o of options) if (clash(o) && o.first.level > 0) o.name = `${o.name}, level ${o.first.level}`;
+    clash = clashing();
+    for (const o of options) if (clash(o) && o.first.pickup.length) o.name = `${o.name}, from ${o.first.pickup[0]}`;
+    clash = clashing();
+    const copies = new Map<string, number>();
+    for (const o of options)
+      if (clash(o)) {
+        const n = (copies.get(o.name) ?? 0) + 1;
+        copies.set(o.name, n);
+        if (n > 1) o.name = `${o.name}, copy ${n}`;
+      }
+    return options.sort((a, b) => a.name.localeCompare(b.name, undefined, { numeric: true }) || a.chain - b.chain);
   }, [missions]);
 
   const rows = useMemo(
