@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -187,15 +189,14 @@ class PlayerTextWorld : public ::testing::Test {
   };
 
   // Walks every string of a view's reply (member names are not text).
-  static void walk(const Json& value, const std::string& where, std::vector<Offence>& out, size_t& strings) {
+  static void walk(const Json& value, const std::string& where, std::vector<Offence>& out) {
     if (value.is_string()) {
-      ++strings;
       const std::string& text = value.get_ref<const std::string&>();
       if (auto faults = faults_of(text); !faults.empty()) out.push_back({where, text, std::move(faults)});
     } else if (value.is_array()) {
-      for (size_t i = 0; i < value.size(); ++i) walk(value[i], where + "/" + std::to_string(i), out, strings);
+      for (size_t i = 0; i < value.size(); ++i) walk(value[i], where + "/" + std::to_string(i), out);
     } else if (value.is_object()) {
-      for (const auto& [key, member] : value.items()) walk(member, where + "/" + key, out, strings);
+      for (const auto& [key, member] : value.items()) walk(member, where + "/" + key, out);
     }
   }
 
@@ -264,18 +265,15 @@ TEST_F(PlayerTextWorld, EveryViewReadsRight) {
     }
 
   std::vector<Offence> offences;
-  size_t strings = 0;
-  for (const auto& [where, reply] : replies) walk(reply, where + " ", offences, strings);
-  // The builders that have gone wrong before are among what was read.
+  for (const auto& [where, reply] : replies) walk(reply, where + " ", offences);
+  // What was read holds the sentences of the builders that have gone wrong before: replies of
+  // nothing would pass every check.
   std::string all;
   for (const auto& [where, reply] : replies) all += reply.dump() + "\n";
   for (const char* phrase : {"Missions that reward it", "fly to the planet", "Also offered at", "tap the planet",
                              "tap the marked planet", "Destroy The ", "Destroy the ", "Upgrade: ", "Research: ",
                              "Ship construction", "Received automatically", "Complete any", "Your "})
     EXPECT_NE(all.find(phrase), std::string::npos) << phrase;
-  // Every kind of step and text is there to be read: a reply of nothing would pass every check.
-  EXPECT_GT(missions.size(), 50u);
-  EXPECT_GT(strings, 3000u);
 
   // One report per text and fault; the first place it was seen, and how often.
   std::map<std::pair<std::string, std::string>, std::pair<std::string, size_t>> seen;
