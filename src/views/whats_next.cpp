@@ -77,22 +77,29 @@ std::string how_to_accept(const Catalog& cat, const PickupMap& points, int64_t m
                      labels[0]["name"].get<std::string>(), level.is_null() ? std::string("?") : value_text(level), more);
 }
 
-// Up to three rewards worth naming.
+// Up to three rewards worth naming; the same resource given twice reads as one sum.
 Json reward_lines(const Catalog& cat, int64_t mid) {
   Json out = Json::array();
   const Json* item = cat.missions.find(mid);
   if (!item) return out;
   const Json& rewards = field(*item, "total_rewards");
   if (!rewards.is_array()) return out;
+  std::vector<std::pair<std::string, double>> named;  // name -> amount, in first-seen order
   for (const Json& r : rewards) {
-    if (out.size() >= 3) break;
     const Json& amount = field(r, "amount");
     if (!amount.is_number() || !(amount.get<double>() > 0)) continue;
     if (as_int(field(r, "type")) == REWARD_UNLOCKS_MISSION) continue;
     const auto rid = as_int(field(r, "resource_id"));
-    const std::string name = rid ? resource_name(cat, *rid) : std::string("Resource ?");
+    std::string name = rid ? resource_name(cat, *rid) : std::string("Resource ?");
     if (name.rfind("Resource ", 0) == 0 || name.rfind("Mission ", 0) == 0) continue;
-    const std::string n = numbers::thousands(amount.get<double>());
+    auto same = std::find_if(named.begin(), named.end(), [&](const auto& n) { return n.first == name; });
+    if (same != named.end())
+      same->second += amount.get<double>();
+    else if (named.size() < 3)
+      named.emplace_back(std::move(name), amount.get<double>());
+  }
+  for (const auto& [name, amount] : named) {
+    const std::string n = numbers::thousands(amount);
     const bool digit = !name.empty() && name[0] >= '0' && name[0] <= '9';
     out.push_back(digit ? fmt::format("{} × {}", n, name) : fmt::format("{} {}", n, name));
   }

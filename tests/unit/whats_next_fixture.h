@@ -82,8 +82,9 @@ class StoryWorld {
     Json summary = Json::array(), titles = Json::array();
     for (const MissionSpec& m : specs) {
       Json item = mission_item(m);
-      if (m.id == 200)  // after its 250 Parsteel: one unnamed, one of nothing, then more than fit
-        for (const auto& [res, amount] : std::vector<std::pair<int64_t, int64_t>>{{502, 40}, {500, 0}, {501, 2}, {503, 7}, {504, 9}})
+      if (m.id == 200)  // after its 250 Parsteel: one unnamed, one of nothing, more than fit, then Parsteel again
+        for (const auto& [res, amount] :
+             std::vector<std::pair<int64_t, int64_t>>{{502, 40}, {500, 0}, {501, 2}, {503, 7}, {504, 9}, {500, 50}})
           item["total_rewards"].push_back(Json{{"type", 1}, {"resource_id", res}, {"amount", amount}});
       summary.push_back(std::move(item));
       titles.push_back(tr(m.id, "mission_title", m.name));

@@ -295,7 +295,7 @@ TEST_F(WhatsNextTest, ItemTexts) {
     EXPECT_FALSE(i.contains("priority")) << c.id;
   }
   const Json harbor = item("missed", 200);
-  EXPECT_EQ(harbor["rewards"], Json::array({"250 Parsteel", "2 × 3★ Ore", "7 Latinum"}));
+  EXPECT_EQ(harbor["rewards"], Json::array({"300 Parsteel", "2 × 3★ Ore", "7 Latinum"}));
   EXPECT_EQ(harbor["first_step"], data::mission_steps(*data::catalog(), 200)[0]["text"]);
   EXPECT_TRUE(harbor["first_step"].is_string());
   EXPECT_EQ(harbor["status"], "available");  // the row's keys come along
