@@ -10,17 +10,16 @@ const CodeTable<int64_t, std::string_view> FACTIONS{
 };
 
 const CodeTable<int64_t, std::string_view> JOB_TYPES{
-    {1, "Building upgrade"}, {2, "Ship construction"}, {3, "Research"}, {13, "Away team"}};
+    {1, "Building"}, {2, "Ship"}, {3, "Research"}, {13, "Away team"}};
 
 const std::vector<std::string_view> KEY_RESOURCES{"Parsteel", "Tritanium", "Dilithium", "Latinum"};
 
 const CodeTable<int64_t, std::string_view> TASK_KINDS{
     {2, "Go to"},           {3, "Visit planet"},       {4, "Upgrade building"}, {5, "Defeat"},
     {6, "Defeat hostiles"}, {8, "Collect"},            {9, "Talk / auto"},      {10, "Blueprint"},
-    {12, "Scan"},           {14, "Join an alliance"},  {16, "Mine"},            {17, "Complete missions"},
-    {18, "Ship tier"},      {19, "Deliver"},           {20, "Officer"},         {22, "Drydock"},
-    {23, "Warp"},           {26, "Story"},             {27, "Defeat"},          {28, "Build"},
-    {29, "Contribute"},
+    {12, "Scan"},           {16, "Mine"},              {17, "Complete missions"}, {18, "Ship tier"},
+    {19, "Deliver"},        {20, "Officer"},           {22, "Drydock"},         {23, "Warp"},
+    {26, "Story"},          {28, "Build"},             {29, "Contribute"},
 };
 
 const CodeTable<int64_t, std::string_view> SECTIONS{

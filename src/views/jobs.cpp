@@ -6,8 +6,6 @@
 #include <cmath>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "model/names.h"
 #include "model/tables.h"
 
@@ -38,17 +36,10 @@ std::optional<int64_t> id_of(const Json& value) {
   return id;
 }
 
-// " to level N" when the job names the level it leads to.
 std::string level_suffix(const Json& job) {
   const Json& level = field(job, "level");
   if (level.is_null()) return "";
-  return " to level " + value_text(level);
-}
-
-// The catalog's name, or nothing where the catalog only has the stand-in ("Research 999").
-std::optional<std::string> catalog_name(std::string name, std::string_view stand_in_kind, std::string_view id) {
-  if (name == fmt::format("{} {}", stand_in_kind, id)) return std::nullopt;
-  return name;
+  return " \u2192 L" + value_text(level);
 }
 
 }  // namespace
@@ -60,25 +51,19 @@ int64_t job_ends_at(const Json& job) {
 }
 
 std::string job_what(const Catalog& cat, const Json& job) {
-  // A job on a research project or a building says which one; a job the catalog can't name keeps
-  // the plain word for its kind.
+  const Json& type = field(job, "job_type");
+  std::string what;
+  if (const auto id = as_int(type); id && JOB_TYPES.contains(*id))
+    what = std::string(*JOB_TYPES.find(*id));
+  else
+    what = "Job " + value_text(type);
   if (const Json& rid = field(job, "rid"); json::truthy(rid)) {
     const auto id = id_of(rid);
-    if (id)
-      if (auto name = catalog_name(research_name(cat, *id), "Research", std::to_string(*id)))
-        return "Research: " + *name + level_suffix(job);
-    return "Research" + level_suffix(job);
+    what += ": " + (id ? research_name(cat, *id) : "Research " + value_text(rid)) + level_suffix(job);
+  } else if (job.is_object() && job.contains("bid") && !job["bid"].is_null()) {
+    what += ": " + building_name(cat, job["bid"]) + level_suffix(job);
   }
-  if (job.is_object() && job.contains("bid") && !job["bid"].is_null()) {
-    const Json& bid = job["bid"];
-    if (auto name = catalog_name(building_name(cat, bid), "Building", value_text(bid)))
-      return "Upgrade: " + *name + level_suffix(job);
-    return "Building upgrade" + level_suffix(job);
-  }
-  // A job on an away-team assignment is the away team's, whatever its job type says.
-  if (json::truthy(field(job, "aid"))) return std::string(*JOB_TYPES.find(13));
-  const auto type = as_int(field(job, "job_type"));
-  return std::string(type ? JOB_TYPES.get(*type, "Timer") : "Timer");
+  return what;
 }
 
 Json jobs(const Snapshot& snap) {

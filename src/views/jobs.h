@@ -14,12 +14,9 @@ namespace quenlow::data {
 // not a number. Absurd values are held within a range that can't overflow.
 int64_t job_ends_at(const Json& job);
 
-// The job's description, named after what it works on: for a job on a research project (a `rid`
-// that isn't empty or 0) "Research: " and the project's name, for a job on a building (a `bid`, 0
-// included) "Upgrade: " and the building's name, each with " to level N" when the job has a level.
-// A project or building the catalog doesn't name leaves "Research" or "Building upgrade"; a job on
-// an away-team assignment (an `aid`) is "Away team"; any other job is its job type's name, "Timer"
-// when the type is unknown.
+// The job's description: the job type's name ("Job " and the type when unknown), then, for a job on a
+// research project (a `rid` that isn't empty or 0), ": ", the project's name and " → L" with the target level when
+// it has one; otherwise, for a job on a building (a `bid`, 0 included), the same with the building.
 std::string job_what(const Catalog& cat, const Json& job);
 
 // Every job as `what`, `ends_at` and `remaining` (seconds from the snapshot's time to `ends_at`, at

@@ -76,7 +76,7 @@ TEST_F(OverviewRoutes, Overview) {
   EXPECT_EQ(view["next_ops"]["level"], 13);
   ASSERT_EQ(view["jobs"].size(), 1u);
   const std::string what = view["jobs"][0]["what"];
-  EXPECT_TRUE(what.starts_with("Upgrade: ") && what.ends_with(" to level 13")) << what;
+  EXPECT_TRUE(what.starts_with("Building: ") && what.ends_with(" → L13")) << what;
   EXPECT_EQ(view["jobs"][0]["ends_at"], 150);
   EXPECT_EQ(view["jobs"][0]["remaining"], 0);
   EXPECT_GT(view["mission_counts"].size(), 0u);

@@ -39,19 +39,17 @@ TEST_F(Jobs, Descriptions) {
     const char* job;
     const char* what;
   } cases[] = {
-      {R"({"job_type":3,"rid":50,"level":4})", "Research: Warp Basics to level 4"},
+      {R"({"job_type":3,"rid":50,"level":4})", "Research: Warp Basics \u2192 L4"},
       {R"({"job_type":3,"rid":"50"})", "Research: Warp Basics"},
-      {R"({"job_type":1,"bid":0,"level":12})", "Upgrade: Operations to level 12"},
-      {R"({"job_type":1,"bid":3,"rid":""})", "Upgrade: Shipyard"},
-      {R"({"job_type":1,"bid":3,"rid":0,"level":1})", "Upgrade: Shipyard to level 1"},
-      {R"({"job_type":1,"bid":77,"level":2})", "Building upgrade to level 2"},
-      {R"({"job_type":2})", "Ship construction"},
-      {R"({"job_type":1,"level":5})", "Building upgrade"},
+      {R"({"job_type":1,"bid":0,"level":12})", "Building: Operations \u2192 L12"},
+      {R"({"job_type":1,"bid":3,"rid":""})", "Building: Shipyard"},
+      {R"({"job_type":1,"bid":3,"rid":0,"level":1})", "Building: Shipyard \u2192 L1"},
+      {R"({"job_type":1,"bid":77,"level":2})", "Building: Building 77 \u2192 L2"},
+      {R"({"job_type":2})", "Ship"},
       {R"({"job_type":13,"aid":9001})", "Away team"},
-      {R"({"job_type":6,"aid":9001})", "Away team"},
-      {R"({"job_type":42,"level":3})", "Timer"},
-      {R"({"level":3})", "Timer"},
-      {R"({"job_type":3,"rid":999})", "Research"},
+      {R"({"job_type":42,"level":3})", "Job 42"},
+      {R"({"level":3})", "Job null"},
+      {R"({"job_type":3,"rid":999})", "Research: Research 999"},
   };
   for (const auto& c : cases) EXPECT_EQ(data::job_what(s.cat(), j(c.job)), c.what) << c.job;
 }
@@ -81,9 +79,9 @@ TEST_F(Jobs, ListSortedWithTimeLeft) {
     "d": {"job_type":2,"start_time":1000,"duration":500}
   })"), 1200));
   EXPECT_EQ(list, j(R"([
-    {"what":"Research: Warp Basics to level 2","ends_at":1100,"remaining":0},
-    {"what":"Ship construction","ends_at":1500,"remaining":300},
-    {"what":"Upgrade: Shipyard","ends_at":1900,"remaining":700}
+    {"what":"Research: Warp Basics \u2192 L2","ends_at":1100,"remaining":0},
+    {"what":"Ship","ends_at":1500,"remaining":300},
+    {"what":"Building: Shipyard","ends_at":1900,"remaining":700}
   ])"));
   EXPECT_EQ(data::jobs(snap(Json::array(), 0)), Json::array());
 }

@@ -94,16 +94,16 @@ TEST(Overview, Jobs) {
   };
   const std::vector<Case> cases = {
       {{{"job_type", 3}, {"rid", 50}, {"level", 2}, {"start_time", 1000}, {"duration", 900}, {"reduction", 100}},
-       "Research: Warp Basics to level 2", 1800, 600},
-      {{{"job_type", 1}, {"bid", 0}, {"level", 4}, {"start_time", 1000}, {"duration", 250}}, "Upgrade: Operations to level 4",
+       "Research: Warp Basics → L2", 1800, 600},
+      {{{"job_type", 1}, {"bid", 0}, {"level", 4}, {"start_time", 1000}, {"duration", 250}}, "Building: Operations → L4",
        1250, 50},
-      {{{"job_type", 1}, {"bid", 0}, {"start_time", 1000}, {"duration", 2000}}, "Upgrade: Operations", 3000, 1800},
-      {{{"job_type", 2}, {"rid", 0}, {"bid", 26}, {"start_time", 0}, {"duration", 5000}}, "Upgrade: Dock", 5000, 3800},
+      {{{"job_type", 1}, {"bid", 0}, {"start_time", 1000}, {"duration", 2000}}, "Building: Operations", 3000, 1800},
+      {{{"job_type", 2}, {"rid", 0}, {"bid", 26}, {"start_time", 0}, {"duration", 5000}}, "Ship: Dock", 5000, 3800},
       {{{"job_type", 13}, {"aid", 4}, {"start_time", 1100}, {"duration", 200}}, "Away team", 1300, 100},
-      {{{"job_type", 7}, {"start_time", 1000}, {"duration", 10}}, "Timer", 1010, 0},        // ended: stays in the past
-      {{{"duration", 20}}, "Timer", 20, 0},                                                 // fields missing
-      {{{"job_type", 3}, {"rid", 777}, {"start_time", -50}, {"duration", -50}}, "Research", -100, 0},
-      {{{"job_type", 1}, {"bid", 26}, {"start_time", 1e300}, {"duration", 1e300}}, "Upgrade: Dock",  // absurd times are held in range
+      {{{"job_type", 7}, {"start_time", 1000}, {"duration", 10}}, "Job 7", 1010, 0},        // ended: stays in the past
+      {{{"duration", 20}}, "Job null", 20, 0},                                              // fields missing
+      {{{"job_type", 3}, {"rid", 777}, {"start_time", -50}, {"duration", -50}}, "Research: Research 777", -100, 0},
+      {{{"job_type", 1}, {"bid", 26}, {"start_time", 1e300}, {"duration", 1e300}}, "Building: Dock",  // absurd times are held in range
        int64_t{2'000'000'000'000'000}, int64_t{2'000'000'000'000'000} - 1200},
   };
   StationAccount a;
@@ -166,7 +166,7 @@ TEST(Overview, OddStates) {
   }
   const Json odd = data::overview(data::snapshot_for(std::make_shared<const Json>(states[2])));
   ASSERT_EQ(odd["jobs"].size(), 1u);
-  EXPECT_EQ(odd["jobs"][0]["what"], "Timer");
+  EXPECT_EQ(odd["jobs"][0]["what"], "Job odd");
 }
 
 TEST(Alerts, EmptyBannerCachedPerSnapshot) {

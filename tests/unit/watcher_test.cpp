@@ -342,7 +342,7 @@ TEST_F(WatcherPass, TimersFromTheAccountsJobs) {
               return account(now);
             }});
   EXPECT_EQ(asked, 4);  // once per pass
-  EXPECT_EQ(f_.bodies(), Strings{"Ship construction is done."});
+  EXPECT_EQ(f_.bodies(), Strings{"Ship is done."});
 }
 
 TEST_F(WatcherPass, WithoutCatalogTheAccountIsNotRead) {
@@ -370,7 +370,7 @@ TEST_F(WatcherPass, AFailingStepIsLoggedAndTheRestRun) {
   EXPECT_EQ(text.find("watcher step mod failed"), std::string::npos);  // needs no account
   // The next pass reads the account afresh.
   w.pass({true, [&] { return account(T0 + 100); }});
-  EXPECT_EQ(f_.bodies(), Strings{"Ship construction is done."});
+  EXPECT_EQ(f_.bodies(), Strings{"Ship is done."});
 }
 
 TEST_F(WatcherPass, TheLoopOutlivesAFailingPass) {
@@ -386,7 +386,7 @@ TEST_F(WatcherPass, TheLoopOutlivesAFailingPass) {
       std::chrono::milliseconds(0), [&] { return passes < 3; });
   EXPECT_EQ(passes, 3);
   EXPECT_NE(log.text().find("watcher pass failed: std::runtime_error: no world"), std::string::npos);
-  EXPECT_EQ(f_.bodies(), Strings{"Ship construction is done."});
+  EXPECT_EQ(f_.bodies(), Strings{"Ship is done."});
 }
 
 TEST(WatcherInterval, TestHooksShortenIt) {

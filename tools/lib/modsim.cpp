@@ -142,9 +142,12 @@ Json ModSim::new_job() {
     case 2: job["level"] = rng_.range(1, 60); break;
     default: job["aid"] = AWAY_IDS.at(rng_.range(0, AWAY_IDS.count - 1)); break;
   }
-  // A timer on a building is a building upgrade, one on a research project is research.
+  // Each timer is of the kind its record names, as the game sends them: a building upgrade, research,
+  // an away team, and otherwise a ship under construction.
   if (job.contains("bid")) job["job_type"] = 1;
   else if (job.contains("rid")) job["job_type"] = 3;
+  else if (job.contains("aid")) job["job_type"] = 13;
+  else job["job_type"] = 2;
   jobs_.push_back(job["uuid"].get<std::string>());
   return job;
 }

@@ -83,7 +83,7 @@ test('timers count down and a finished one turns to "done" without a reload', as
   await page.clock.install();
   await open(page, `${session.app.url}#/overview`);
   const view = await api('api/overview');
-  const shortName = view.jobs.find((j) => j.what === 'Upgrade: Operations to level 7')?.what;
+  const shortName = view.jobs.find((j) => j.what.startsWith('Research') && j.what.endsWith('→ L7'))?.what;
   assert.ok(shortName, `the injected timer is listed: ${view.jobs.map((j) => j.what).join(', ')}`);
   const row = page.getByTestId('ov-timers').locator('.ov-job', { hasText: shortName });
   await row.waitFor();

@@ -19,9 +19,10 @@ function systemText(s: SystemLabel): string {
   return s.level === null ? s.name : `${s.name} (lvl ${s.level})`;
 }
 
-// A step without its own title is named by its kind: the kind beside it would only repeat it.
-function sameWords(a: string, b: string): boolean {
-  return a.trim().toLowerCase() === b.trim().toLowerCase();
+// The kind beside a step's text, when it adds something: a step without its own title is already
+// named by its kind, and a kind the app has no word for is only the game's number.
+function kindWorthShowing(kind: string, text: string): boolean {
+  return kind.trim().toLowerCase() !== text.trim().toLowerCase() && !/^\d+$/.test(kind.trim());
 }
 
 function MissionButton({ link, onOpen }: { link: { id: number; name: string; done?: boolean }; onOpen: (id: number) => void }) {
@@ -177,7 +178,7 @@ export function MissionPanel({
                   <li key={i}>
                     <div class="ms-step-head">
                       <span>{s.text}</span>
-                      {sameWords(s.kind, s.text) ? null : <span class="muted"> · {s.kind}</span>}
+                      {kindWorthShowing(s.kind, s.text) ? <span class="muted"> · {s.kind}</span> : null}
                       {s.system ? <span class="muted"> · {systemText(s.system)}</span> : null}
                       {s.branch ? <span class="ms-tag">branch</span> : null}
                     </div>
