@@ -53,7 +53,9 @@ std::optional<std::string> pickup_text(const Catalog& cat, const PickupMap& poin
   const Json& list = it->second;
   const Json& main = list[0];
   const Json label = system_label(cat, field(main, "system"));
-  const std::string system = label.is_object() ? label["name"].get<std::string>() : std::string("the marked system");
+  const Json& sid = field(main, "system");
+  const std::string system =
+      label.is_object() ? label["name"].get<std::string>() : "system " + (sid.is_null() ? std::string("?") : value_text(sid));
   const std::string level = label.is_object() && !label["level"].is_null() ? value_text(label["level"]) : "?";
   const auto planet = planet_name(cat, field(main, "planet"));
   std::string out = fmt::format("Warp to {} (system level {}), fly to {}{}, tap it and choose View Missions.", system,
