@@ -6,6 +6,7 @@ import { Badge } from '../../components/badge';
 import { ErrorState, Skeleton } from '../../components/states';
 import { Table, type Column } from '../../components/table';
 import { formatNumber } from '../../lib/format';
+import { useOpenDetail } from '../../lib/route';
 import { SyncContext, useApi } from '../../lib/hooks';
 import { CompletionView } from './completion';
 import { MissionPanel } from './detail';
@@ -69,7 +70,8 @@ const COLUMNS: Column<MissionRow>[] = [
   },
   { key: 'faction', label: 'Faction', width: '120px', value: (r) => r.faction },
   { key: 'pickup', label: 'Pickup', width: '200px', value: (r) => r.pickup.join(', ') || null },
-  { key: 'warp', label: 'Warp', width: '70px', align: 'right', value: (r) => r.warp, filterable: false },
+  // A mission without a pickup point has no trip to measure: an empty cell, not a 0.
+  { key: 'warp', label: 'Warp', width: '70px', align: 'right', value: (r) => (r.pickup.length ? r.warp : null), filterable: false },
 ];
 
 type Filter = { status: MissionStatus | ''; colour: MissionColour | ''; faction: string; chain: string };
@@ -79,7 +81,8 @@ type SetOffset = (key: 'green' | 'yellow', raw: string) => void;
 /** `section` "all" shows every mission, "completion" the completion tracker; anything else What's next. */
 export function MissionsPage({ section }: { section: string | null }) {
   const [offsets, setOffsets] = useState(loadOffsets);
-  const [selected, setSelected] = useState<number | null>(null);
+  // The open mission is part of the address, so reload and Back keep it.
+  const [selected, open, close] = useOpenDetail();
   const setOffset: SetOffset = (key, raw) => {
     const n = Number(raw);
     if (raw.trim() === '' || !Number.isInteger(n)) return;
@@ -89,8 +92,6 @@ export function MissionsPage({ section }: { section: string | null }) {
       return next;
     });
   };
-  const open = useCallback((id: number) => setSelected(id), []);
-  const close = useCallback(() => setSelected(null), []);
   // A report or removal in the panel changes statuses: the lists fetch again, keeping what they show.
   const sync = useContext(SyncContext);
   const [edits, setEdits] = useState(0);
@@ -194,18 +195,20 @@ function AllMissions({
 
   const c = data.counts;
   const n = (k: string) => c[k] ?? 0;
-  const nowTotal = n('now_green') + n('now_yellow') + n('now_red');
+  // "Available now" is one figure on every page: the missions ready to accept (the Available chip).
+  const available = n('available');
+  const availableGreen = missions.reduce((k, m) => k + (m.status === 'available' && m.colour === 'green' ? 1 : 0), 0);
   const pick = (patch: Partial<Filter>) => setFilter((f) => ({ ...f, ...patch }));
 
   return (
     <>
       <header class="ms-answer">
         <h2 data-testid="missions-answer">
-          {formatNumber(nowTotal)} available now, {formatNumber(n('now_green'))} green
+          {formatNumber(available)} available now, {formatNumber(availableGreen)} of them at your level
         </h2>
         <p class="muted">
           Ops {data.ops} · green up to level {data.thresholds.green_max}, yellow up to {data.thresholds.yellow_max} ·{' '}
-          {formatNumber(n('completed'))} done of {formatNumber(missions.length)}
+          {formatNumber(n('active'))} in progress · {formatNumber(n('completed'))} done of {formatNumber(missions.length)}
         </p>
         <div class="ms-counts" role="group" aria-label="Counts by status and colour">
           {STATUS_ORDER.map((s) => (
