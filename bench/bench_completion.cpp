@@ -17,9 +17,9 @@
 #include "model/catalog.h"
 #include "util/files.h"
 #include "util/json.h"
-#include "views/completion.h"
-#include "views/missions.h"
-#include "views/whats_next.h"
+#include "views/missions/completion.h"
+#include "views/missions/missions.h"
+#include "views/missions/whats_next.h"
 
 namespace fs = std::filesystem;
 using namespace quenlow;

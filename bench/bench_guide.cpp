@@ -21,8 +21,8 @@
 #include "receiver/merge.h"
 #include "util/files.h"
 #include "util/json.h"
-#include "views/guide.h"
-#include "views/guide_internal.h"
+#include "views/guide/guide.h"
+#include "views/guide/guide_internal.h"
 
 namespace fs = std::filesystem;
 using namespace quenlow;

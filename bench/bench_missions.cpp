@@ -28,8 +28,8 @@
 #include "util/files.h"
 #include "util/http_server.h"
 #include "util/json.h"
-#include "views/missions.h"
-#include "views/whats_next.h"
+#include "views/missions/missions.h"
+#include "views/missions/whats_next.h"
 
 namespace fs = std::filesystem;
 using namespace quenlow;

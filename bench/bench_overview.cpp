@@ -21,7 +21,7 @@
 #include "receiver/merge.h"
 #include "util/files.h"
 #include "util/json.h"
-#include "views/overview.h"
+#include "views/overview/overview.h"
 
 namespace fs = std::filesystem;
 using namespace quenlow;

@@ -19,7 +19,7 @@
 #include "receiver/merge.h"
 #include "util/files.h"
 #include "util/json.h"
-#include "views/research.h"
+#include "views/research/research.h"
 
 namespace fs = std::filesystem;
 using namespace quenlow;

@@ -22,7 +22,7 @@
 #include "model/snapshot.h"
 #include "receiver/merge.h"
 #include "util/json.h"
-#include "views/station.h"
+#include "views/station/station.h"
 
 namespace fs = std::filesystem;
 using namespace quenlow;

@@ -24,7 +24,7 @@
 #include "setup/setup.h"
 #include "util/files.h"
 #include "util/clock.h"
-#include "views/gates.h"
+#include "views/missions/gates.h"
 
 using namespace quenlow;
 

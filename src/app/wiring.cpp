@@ -3,7 +3,7 @@
 #include "app/hooks.h"
 #include "model/catalog.h"
 #include "server/routes.h"
-#include "views/research.h"
+#include "views/research/research.h"
 
 namespace quenlow::launcher {
 

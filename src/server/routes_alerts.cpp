@@ -5,7 +5,7 @@
 
 #include "server/routes.h"
 #include "util/text.h"
-#include "views/overview.h"
+#include "views/overview/overview.h"
 #include "watcher/feed.h"
 
 namespace quenlow::server::routes {

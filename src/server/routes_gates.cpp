@@ -5,7 +5,7 @@
 #include "model/gate_files.h"
 #include "server/routes.h"
 #include "util/clock.h"
-#include "views/gates.h"
+#include "views/missions/gates.h"
 
 namespace quenlow::server::routes {
 

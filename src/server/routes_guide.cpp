@@ -5,7 +5,7 @@
 #include "model/catalog.h"
 #include "model/names.h"
 #include "server/routes.h"
-#include "views/guide.h"
+#include "views/guide/guide.h"
 
 namespace quenlow::server::routes {
 

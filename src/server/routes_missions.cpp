@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "server/routes.h"
-#include "views/completion.h"
-#include "views/missions.h"
+#include "views/missions/completion.h"
+#include "views/missions/missions.h"
 #include "views/view_cache.h"
-#include "views/whats_next.h"
+#include "views/missions/whats_next.h"
 
 namespace quenlow::server::routes {
 

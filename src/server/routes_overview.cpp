@@ -10,7 +10,7 @@
 #include "server/routes.h"
 #include "util/files.h"
 #include "util/text.h"
-#include "views/overview.h"
+#include "views/overview/overview.h"
 
 namespace quenlow::server::routes {
 

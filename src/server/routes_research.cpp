@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "server/routes.h"
-#include "views/research.h"
+#include "views/research/research.h"
 #include "views/view_cache.h"
 
 namespace quenlow::server::routes {

@@ -2,7 +2,7 @@
 #include <stdexcept>
 
 #include "server/routes.h"
-#include "views/station.h"
+#include "views/station/station.h"
 
 namespace quenlow::server::routes {
 

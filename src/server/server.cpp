@@ -14,7 +14,7 @@
 #include "server/overlay.h"
 #include "server/routes.h"
 #include "util/http_server.h"
-#include "views/research.h"
+#include "views/research/research.h"
 #include "util/text.h"
 #include "watcher/watcher.h"
 

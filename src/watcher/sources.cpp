@@ -1,7 +1,7 @@
 #include "watcher/sources.h"
 
 #include "setup/setup.h"
-#include "views/overview.h"
+#include "views/overview/overview.h"
 
 namespace quenlow::watcher {
 

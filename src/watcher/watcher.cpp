@@ -11,7 +11,7 @@
 #include "base/crash.h"
 #include "base/paths.h"
 #include "platform/system.h"
-#include "views/jobs.h"
+#include "views/overview/jobs.h"
 #include "watcher/sources.h"
 
 namespace quenlow::watcher {

@@ -7,9 +7,9 @@
 #include "model/snapshot.h"
 #include "choices_fixture.h"
 #include "util/files.h"
-#include "views/choices.h"
-#include "views/gates.h"
-#include "views/missions.h"
+#include "views/missions/choices.h"
+#include "views/missions/gates.h"
+#include "views/missions/missions.h"
 
 namespace quenlow::testing {
 namespace {

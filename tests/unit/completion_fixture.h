@@ -26,7 +26,7 @@
 
 #include "missions_fixture.h"
 #include "util/json.h"
-#include "views/completion.h"
+#include "views/missions/completion.h"
 
 namespace quenlow::testing {
 

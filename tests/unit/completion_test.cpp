@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 
 #include "completion_fixture.h"
-#include "views/whats_next.h"
+#include "views/missions/whats_next.h"
 
 namespace quenlow::testing {
 namespace {

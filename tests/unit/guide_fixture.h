@@ -25,7 +25,7 @@
 #include "model_fixture.h"
 #include "util/json.h"
 #include "model/snapshot.h"
-#include "views/guide.h"
+#include "views/guide/guide.h"
 
 namespace quenlow::testing {
 

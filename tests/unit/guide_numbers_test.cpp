@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "util/numbers.h"
-#include "views/guide.h"
+#include "views/guide/guide.h"
 
 namespace quenlow {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "guide_fixture.h"
-#include "views/guide.h"
+#include "views/guide/guide.h"
 
 namespace quenlow {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "guide_fixture.h"
-#include "views/guide.h"
-#include "views/guide_internal.h"
+#include "views/guide/guide.h"
+#include "views/guide/guide_internal.h"
 
 namespace quenlow {
 namespace {

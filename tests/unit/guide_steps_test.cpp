@@ -3,8 +3,8 @@
 
 #include "guide_fixture.h"
 #include "model/mission_graph.h"
-#include "views/guide.h"
-#include "views/missions.h"
+#include "views/guide/guide.h"
+#include "views/missions/missions.h"
 
 namespace quenlow {
 namespace {

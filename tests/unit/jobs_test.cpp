@@ -2,7 +2,7 @@
 
 #include "model/snapshot.h"
 #include "model_fixture.h"
-#include "views/jobs.h"
+#include "views/overview/jobs.h"
 
 namespace quenlow {
 namespace {

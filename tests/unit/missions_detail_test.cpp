@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "missions_fixture.h"
-#include "views/guide.h"
-#include "views/missions.h"
+#include "views/guide/guide.h"
+#include "views/missions/missions.h"
 
 namespace quenlow::testing {
 namespace {

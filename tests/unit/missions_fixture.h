@@ -22,8 +22,8 @@
 #include "model/catalog.h"
 #include "model_fixture.h"
 #include "util/json.h"
-#include "views/missions.h"
-#include "views/progression.h"
+#include "views/missions/missions.h"
+#include "views/missions/progression.h"
 
 namespace quenlow::testing {
 

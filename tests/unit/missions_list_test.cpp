@@ -5,7 +5,7 @@
 #include <map>
 
 #include "missions_fixture.h"
-#include "views/missions.h"
+#include "views/missions/missions.h"
 
 namespace quenlow::testing {
 namespace {

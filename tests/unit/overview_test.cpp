@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "station_fixture.h"
-#include "views/overview.h"
+#include "views/overview/overview.h"
 
 namespace quenlow {
 namespace {

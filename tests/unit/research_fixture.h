@@ -17,7 +17,7 @@
 #include "model/snapshot.h"
 #include "model_fixture.h"
 #include "util/json.h"
-#include "views/research.h"
+#include "views/research/research.h"
 
 namespace quenlow::testing {
 

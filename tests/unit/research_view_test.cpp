@@ -6,8 +6,8 @@
 
 #include "app/hooks.h"
 #include "research_fixture.h"
-#include "views/guide.h"
-#include "views/research.h"
+#include "views/guide/guide.h"
+#include "views/research/research.h"
 
 namespace quenlow {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "station_fixture.h"
-#include "views/station.h"
+#include "views/station/station.h"
 
 namespace quenlow {
 namespace {

@@ -17,8 +17,8 @@
 
 #include "missions_fixture.h"
 #include "util/json.h"
-#include "views/progression.h"
-#include "views/whats_next.h"
+#include "views/missions/progression.h"
+#include "views/missions/whats_next.h"
 
 namespace quenlow::testing {
 

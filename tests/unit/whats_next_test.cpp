@@ -9,7 +9,7 @@
 #include "model/pickups.h"
 #include "model/triggers.h"
 #include "util/files.h"
-#include "views/missions.h"
+#include "views/missions/missions.h"
 #include "whats_next_fixture.h"
 
 namespace quenlow::testing {

@@ -7,8 +7,8 @@
 
 #include "model/names.h"
 #include "util/numbers.h"
-#include "views/guide_internal.h"
-#include "views/station.h"
+#include "views/guide/guide_internal.h"
+#include "views/station/station.h"
 
 namespace quenlow::guide {
 

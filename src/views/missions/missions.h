@@ -9,7 +9,7 @@
 
 #include "util/json.h"
 #include "model/snapshot.h"
-#include "views/progression.h"
+#include "views/missions/progression.h"
 
 namespace quenlow::data {
 

@@ -13,11 +13,11 @@
 #include "model/names.h"
 #include "model/tables.h"
 #include "util/text.h"
-#include "views/choices.h"
-#include "views/guide.h"
-#include "views/missions.h"
-#include "views/missions_facts.h"
-#include "views/whats_next.h"
+#include "views/missions/choices.h"
+#include "views/guide/guide.h"
+#include "views/missions/missions.h"
+#include "views/missions/missions_facts.h"
+#include "views/missions/whats_next.h"
 
 namespace quenlow::data {
 

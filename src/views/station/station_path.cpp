@@ -11,8 +11,8 @@
 #include <fmt/format.h>
 
 #include "model/names.h"
-#include "views/station.h"
-#include "views/station_internal.h"
+#include "views/station/station.h"
+#include "views/station/station_internal.h"
 
 namespace quenlow::data {
 

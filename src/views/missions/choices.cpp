@@ -1,4 +1,4 @@
-#include "views/choices.h"
+#include "views/missions/choices.h"
 
 #include <algorithm>
 #include <deque>
@@ -11,7 +11,7 @@
 #include "model/names.h"
 #include "model/pickups.h"
 #include "model/tables.h"
-#include "views/gates.h"
+#include "views/missions/gates.h"
 
 namespace quenlow::choices {
 

@@ -1,13 +1,13 @@
-#include "views/progression.h"
+#include "views/missions/progression.h"
 
 #include <map>
 #include <mutex>
 
 #include <fmt/format.h>
 
-#include "views/choices.h"
-#include "views/gates.h"
-#include "views/missions_facts.h"
+#include "views/missions/choices.h"
+#include "views/missions/gates.h"
+#include "views/missions/missions_facts.h"
 
 namespace quenlow::data {
 

@@ -7,9 +7,9 @@
 
 #include "model/names.h"
 #include "util/text.h"
-#include "views/missions.h"
-#include "views/missions_facts.h"
-#include "views/whats_next.h"
+#include "views/missions/missions.h"
+#include "views/missions/missions_facts.h"
+#include "views/missions/whats_next.h"
 
 namespace quenlow::data {
 

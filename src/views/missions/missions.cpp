@@ -1,5 +1,5 @@
 // The mission list, the alternate-storyline set and the helpers the detail shares with it.
-#include "views/missions.h"
+#include "views/missions/missions.h"
 
 #include <algorithm>
 #include <limits>
@@ -13,7 +13,7 @@
 #include "model/names.h"
 #include "model/tables.h"
 #include "views/view_cache.h"
-#include "views/missions_facts.h"
+#include "views/missions/missions_facts.h"
 
 namespace quenlow::data {
 

@@ -7,7 +7,7 @@
 #include "model/names.h"
 #include "util/numbers.h"
 #include "util/text.h"
-#include "views/guide_internal.h"
+#include "views/guide/guide_internal.h"
 
 namespace quenlow::guide {
 

@@ -7,8 +7,8 @@
 #include "model/catalog_memo.h"
 #include "model/names.h"
 #include "util/files.h"
-#include "views/station.h"
-#include "views/station_internal.h"
+#include "views/station/station.h"
+#include "views/station/station_internal.h"
 
 namespace quenlow::data {
 

@@ -10,7 +10,7 @@
 
 #include "model/snapshot.h"
 #include "util/json.h"
-#include "views/progression.h"
+#include "views/missions/progression.h"
 
 namespace quenlow::data {
 

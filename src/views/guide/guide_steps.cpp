@@ -9,8 +9,8 @@
 #include "model/tables.h"
 #include "util/numbers.h"
 #include "model/mission_graph.h"
-#include "views/guide_internal.h"
-#include "views/station.h"
+#include "views/guide/guide_internal.h"
+#include "views/station/station.h"
 
 namespace quenlow::guide {
 

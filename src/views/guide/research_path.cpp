@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 
 #include "model/names.h"
-#include "views/guide_internal.h"
-#include "views/research.h"
+#include "views/guide/guide_internal.h"
+#include "views/research/research.h"
 
 namespace quenlow::guide {
 

@@ -9,7 +9,7 @@
 #include "model/names.h"
 #include "model/catalog_memo.h"
 #include "util/files.h"
-#include "views/guide_internal.h"
+#include "views/guide/guide_internal.h"
 
 namespace quenlow::guide {
 

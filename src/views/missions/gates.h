@@ -11,7 +11,7 @@
 
 #include "model/snapshot.h"
 #include "util/json.h"
-#include "views/progression.h"
+#include "views/missions/progression.h"
 
 namespace quenlow::gates {
 

@@ -1,4 +1,4 @@
-#include "views/gates.h"
+#include "views/missions/gates.h"
 
 #include <algorithm>
 #include <map>

@@ -15,7 +15,7 @@
 #include "model/catalog.h"
 #include "util/json.h"
 #include "util/text.h"
-#include "views/guide.h"
+#include "views/guide/guide.h"
 
 namespace quenlow::guide {
 

@@ -8,7 +8,7 @@
 #include "model/names.h"
 #include "model/tables.h"
 #include "util/numbers.h"
-#include "views/guide_internal.h"
+#include "views/guide/guide_internal.h"
 
 namespace quenlow::guide {
 

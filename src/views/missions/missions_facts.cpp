@@ -1,4 +1,4 @@
-#include "views/missions_facts.h"
+#include "views/missions/missions_facts.h"
 
 #include <algorithm>
 

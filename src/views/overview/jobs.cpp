@@ -1,4 +1,4 @@
-#include "views/jobs.h"
+#include "views/overview/jobs.h"
 
 #include <algorithm>
 #include <charconv>

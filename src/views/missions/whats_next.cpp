@@ -1,6 +1,6 @@
 // What's next: the missions to accept now, the tougher ones within reach, the mission log, what opens
 // soon and the storylines to claim in the Holodeck, each with why it is listed and how to start it.
-#include "views/whats_next.h"
+#include "views/missions/whats_next.h"
 
 #include <algorithm>
 #include <limits>
@@ -15,11 +15,11 @@
 #include "model/tables.h"
 #include "util/numbers.h"
 #include "util/text.h"
-#include "views/choices.h"
-#include "views/completion.h"
-#include "views/guide.h"
-#include "views/missions.h"
-#include "views/missions_facts.h"
+#include "views/missions/choices.h"
+#include "views/missions/completion.h"
+#include "views/guide/guide.h"
+#include "views/missions/missions.h"
+#include "views/missions/missions_facts.h"
 #include "views/view_cache.h"
 
 namespace quenlow::data {

@@ -1,5 +1,5 @@
 // The overview, the warnings banner, the history series and the diagnostics report.
-#include "views/overview.h"
+#include "views/overview/overview.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +14,9 @@
 #include "model/names.h"
 #include "model/tables.h"
 #include "util/text.h"
-#include "views/jobs.h"
-#include "views/missions.h"
-#include "views/station.h"
+#include "views/overview/jobs.h"
+#include "views/missions/missions.h"
+#include "views/station/station.h"
 #include "views/view_cache.h"
 
 namespace quenlow::data {

@@ -6,7 +6,7 @@
 
 #include "base/paths.h"
 #include "util/text.h"
-#include "views/overview.h"
+#include "views/overview/overview.h"
 
 namespace quenlow::data {
 

@@ -12,9 +12,9 @@
 #include "model/names.h"
 #include "model/tables.h"
 #include "util/text.h"
-#include "views/guide.h"
-#include "views/station.h"
-#include "views/station_internal.h"
+#include "views/guide/guide.h"
+#include "views/station/station.h"
+#include "views/station/station_internal.h"
 #include "views/view_cache.h"
 
 namespace quenlow::data {

@@ -5,7 +5,7 @@
 
 #include "model/catalog_memo.h"
 #include "model/names.h"
-#include "views/research.h"
+#include "views/research/research.h"
 
 namespace quenlow::data {
 

@@ -12,7 +12,7 @@
 #include "model/names.h"
 #include "model/tables.h"
 #include "util/text.h"
-#include "views/research.h"
+#include "views/research/research.h"
 #include "views/view_cache.h"
 
 namespace quenlow::data {

@@ -1,6 +1,6 @@
 // The completion tracker: resolves every mission of the list into one bucket with its reason and
 // blocker, then groups what is listed by storyline.
-#include "views/completion.h"
+#include "views/missions/completion.h"
 
 #include <algorithm>
 #include <array>
@@ -14,11 +14,11 @@
 #include "model/names.h"
 #include "model/pickups.h"
 #include "util/text.h"
-#include "views/gates.h"
-#include "views/missions.h"
-#include "views/missions_facts.h"
+#include "views/missions/gates.h"
+#include "views/missions/missions.h"
+#include "views/missions/missions_facts.h"
 #include "views/view_cache.h"
-#include "views/whats_next.h"
+#include "views/missions/whats_next.h"
 
 namespace quenlow::data {
 

@@ -8,7 +8,7 @@
 #include "model/catalog_memo.h"
 #include "util/files.h"
 #include "util/numbers.h"
-#include "views/research.h"
+#include "views/research/research.h"
 
 namespace quenlow::data {
 
