@@ -14,6 +14,7 @@ import { SettingsPage } from './pages/settings';
 import { MissionsPage } from './pages/missions';
 import { StationPage } from './pages/station';
 import { ResearchPage } from './pages/research';
+import { OfficersPage } from './pages/officers';
 import { SetupPage } from './pages/setup';
 import type { SetupStatus } from './pages/setup/types';
 import { OverviewPage } from './pages/overview';
@@ -267,6 +268,8 @@ function App() {
                   <ResearchPage />
                 ) : tab === 'overview' ? (
                   <OverviewPage />
+                ) : tab === 'officers' ? (
+                  <OfficersPage section={section} />
                 ) : (
                   <PlaceholderView key={tab} tab={info} />
                 )}
