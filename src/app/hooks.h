@@ -10,6 +10,7 @@ namespace quenlow::launcher {
 struct Hooks {
   std::function<void()> load_catalog = [] {};
   std::function<void()> load_research_details = [] {};
+  std::function<void()> load_officer_details = [] {};
   std::function<void()> warm_missions = [] {};
 };
 

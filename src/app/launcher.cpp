@@ -52,6 +52,7 @@ struct WarmStep {
 const WarmStep WARM_STEPS[] = {
     {"Loading game data\u2026", &Hooks::load_catalog},
     {"Loading research\u2026", &Hooks::load_research_details},
+    {"Loading officers\u2026", &Hooks::load_officer_details},
     {"Preparing missions\u2026", &Hooks::warm_missions},
 };
 

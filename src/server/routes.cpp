@@ -15,6 +15,7 @@ const RouteTable& table() {
     add_gates_routes(t);
     add_station_routes(t);
     add_research_routes(t);
+    add_officers_routes(t);
     add_alerts_routes(t);
     add_overlay_routes(t);
     add_overview_routes(t);

@@ -14,6 +14,7 @@
 #include "server/overlay.h"
 #include "server/routes.h"
 #include "util/http_server.h"
+#include "views/officers/officers.h"
 #include "views/research/research.h"
 #include "util/text.h"
 #include "watcher/watcher.h"
@@ -192,12 +193,13 @@ int main(int, char**) {
     fmt::print(stderr, "Can't listen on 127.0.0.1:{}\n", port);
     return 1;
   }
-  // The catalog and the research files are read while the server already answers, so the first page
+  // The catalog and the research and officer files are read while the server already answers, so the first page
   // doesn't wait on them; a page that comes first shares the one load.
   if (catalog_present())
     crash::spawn("warm-up", [] {
       try {
         data::_research_details(*data::catalog());
+        data::_officer_details(*data::catalog());
       } catch (const std::exception& e) {
         fmt::print(stderr, "Couldn't load the game data: {}\n", e.what());
       }
