@@ -26,6 +26,7 @@ const TYPES = {
   ResearchPath: 'pages/guide/types',
   ResearchView: 'pages/research/types',
   ResearchProject: 'pages/research/types',
+  OfficersView: 'pages/officers/types',
   SetupStatus: 'pages/setup/types',
   GameDirAnswer: 'pages/setup/types',
   BrowseAnswer: 'pages/setup/types',
@@ -113,6 +114,7 @@ async function liveReplies() {
     for (const r of n.next?.requirements ?? []) if (!picked.has(r.kind)) picked.set(r.kind, n.id);
   }
   for (const id of new Set(picked.values())) await add('ResearchProject', `/api/research/${id}`);
+  await add('OfficersView', '/api/officers');
   return replies;
 }
 

@@ -41,7 +41,7 @@ function facts(data: OfficersView): string {
   if (!c.owned) return `None of the ${formatNumber(c.total)} officers in the game data is on your account yet: the roster lists them all with the missions that give their shards.`;
   const parts = [`${formatNumber(c.owned)} owned of ${formatNumber(c.total)}`, `${formatNumber(c.collecting)} collecting shards`];
   const waiting = c.shards_ready - promotableNow(data);
-  if (waiting > 0) parts.push(`${formatNumber(waiting)} with the shards ${waiting === 1 ? 'waits' : 'wait'} on level or resources`);
+  if (waiting > 0) parts.push(`${formatNumber(waiting)} ${waiting === 1 ? 'has the shards but waits' : 'have the shards but wait'} on level or resources`);
   return parts.join(' · ');
 }
 
