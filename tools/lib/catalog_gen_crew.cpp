@@ -1,5 +1,6 @@
 // Officers (abilities, ranks, traits) and ships (tiers, components, refits).
 #include <algorithm>
+#include <cctype>
 
 #include <fmt/format.h>
 
@@ -76,6 +77,42 @@ void ability_texts(Json& table, const Ability& a, bool with_name) {
   table.push_back(tr(a.loca, "officer_ability_desc", a.desc));
 }
 
+// The officers of the well-known community crews, spread over the list (never on an officer whose name
+// is left out of the tables on purpose).
+void name_crews(World& w) {
+  static const char* const kCrew[] = {"Tamsin Verrow", "Orla Quennet", "Daxen Mirr",  "Ilse Varkov",
+                                      "Reth Sandar",   "Mavo Kell",    "Pell Ardent", "Suni Tarrow",
+                                      "Gorim Vast",    "Kestra Vole",  "Anwen Doss",  "Brak Hollin"};
+  const size_t step = std::max<size_t>(1, w.officers.size() / 12);
+  size_t at = 0;
+  for (const char* name : kCrew) {
+    while (at < w.officers.size() && w.officers[at].noise) ++at;
+    if (at >= w.officers.size()) break;
+    Officer& o = w.officers[at];
+    o.name = name;
+    o.short_name = o.name.substr(0, o.name.find(' '));
+    at += step;
+  }
+}
+
+// The long text of some officer abilities starts with the officer's name on a line of its own, and then
+// calls the officer by a nickname ("Tamsy increases ...") or by the family name, as the game's texts do.
+void nickname_text(Officer& o, size_t index) {
+  Ability& a = o.ability;
+  // An ability without a short text (every seventh id) shows its long one, so that one stays plain.
+  if (a.id % 7 == 0 || index % 3 == 2) return;
+  const std::string text = a.short_desc;
+  std::string verb;
+  for (const char* v : {"Increases ", "Reduces "})
+    if (text.rfind(v, 0) == 0) verb = v;
+  const size_t space = o.name.find(' ');
+  if (verb.empty() || space == std::string::npos || o.short_name.size() < 4) return;
+  const std::string who = index % 3 == 0 ? o.short_name.substr(0, 4) + "y" : o.name.substr(space + 1);
+  std::string rest = text;
+  rest[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(rest[0])));
+  a.desc = "<b>" + o.short_name + "</b>\n" + who + " " + rest + " The effect stacks with other <i>ship</i> bonuses.";
+}
+
 }  // namespace
 
 void build_crew(World& w) {
@@ -104,6 +141,8 @@ void build_crew(World& w) {
     o.noise = i == 4 ? 1 : i == 9 ? 2 : 0;
     w.officers.push_back(std::move(o));
   }
+  name_crews(w);
+  for (size_t i = 0; i < w.officers.size(); ++i) nickname_text(w.officers[i], i);
 
   const int n_ships = w.full ? 150 : 12;
   for (int i = 0; i < n_ships; ++i) {
@@ -197,6 +236,7 @@ void write_crew(const World& w, Sink& out) {
       rank["shards_required"] = r == 1 ? 10 * o.rarity : 20 * r * o.rarity;
       std::vector<std::pair<int64_t, int64_t>> costs = {{w.resource_id("Parsteel"), 5000LL * r * r * o.rarity}};
       if (r >= 2) costs.push_back({o.credit, 50LL * r * o.rarity});
+      if (r >= 4 && o.rarity >= 3) costs.push_back({w.resource_id("Terran Credits"), 25LL * r});
       rank["costs"] = amounts(costs);
       rank_list.push_back(std::move(rank));
     }
@@ -223,7 +263,9 @@ void write_crew(const World& w, Sink& out) {
       }
     }
     detail["trait_config"] = Json{{"traits", trait_list}, {"progression", progression}};
-    out.detail("officer", o.id, detail);
+    // The full-scale catalog on disk lacks a few officer files, as downloads sometimes do (the site keeps
+    // them all, so a download from it is complete).
+    if (!(w.full && !out.site_layout() && (&o - w.officers.data()) % 47 == 16)) out.detail("officer", o.id, detail);
   }
   out.summary("officer", summary);
   out.translation("officer_names", names);

@@ -219,6 +219,7 @@ class Sink {
   void summary(std::string_view category, const Json& items);
   void translation(std::string_view table, const Json& entries);
   void detail(std::string_view category, int64_t id, const Json& item);
+  bool site_layout() const { return site_; }
   CatalogGenStats stats;
 
  private:

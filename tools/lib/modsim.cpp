@@ -82,8 +82,25 @@ Json ModSim::resource(int64_t rid, bool alliance) {
 }
 
 Json ModSim::officer(int64_t oid) {
-  return {{"type", "officer"}, {"oid", oid},       {"level", rng_.range(1, 60)}, {"rank", rng_.range(1, 5)},
-          {"shards", rng_.range(0, 400)}, {"xp", rng_.range(0, 2000000)}};
+  // The same four draws as always, so the records after this one stay as they were.
+  const int64_t drawn_level = rng_.range(1, 60), drawn_rank = rng_.range(1, 5), drawn_shards = rng_.range(0, 400),
+                xp = rng_.range(0, 2000000);
+  // The officer's id picks its standing: one in ten not recruited yet (half of those collecting shards),
+  // one in twenty ready to promote (at its rank's level cap, every shard there), the rest at a level
+  // below their rank's cap. The sample catalog caps rank r at level 10 r and asks at most 20 r x rarity
+  // shards for rank r.
+  const int64_t kind = ((oid % 20) + 20) % 20;
+  int64_t rank = drawn_rank, level = rank * 10 - 1 - drawn_level % 9, shards = drawn_shards / 4;
+  if (kind <= 1) {
+    rank = 0;
+    level = 0;
+    shards = kind == 0 ? 0 : 1 + drawn_shards % 60;
+  } else if (kind == 2) {
+    rank = std::min<int64_t>(drawn_rank, 4);
+    level = rank * 10;
+    shards = 20 * (rank + 1) * 4 + drawn_shards;
+  }
+  return {{"type", "officer"}, {"oid", oid}, {"level", level}, {"rank", rank}, {"shard_count", shards}, {"xp", xp}};
 }
 
 Json ModSim::trait(int64_t oid, int64_t tid) {

@@ -1,0 +1,132 @@
+// The officers route of the real quenlow-dashboard over HTTP: the small sample catalog with the sample
+// account, a catalog whose officer file doesn't parse, and no catalog at all.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "lib/catalog_gen.h"
+#include "lib/modsim.h"
+#include "receiver/merge.h"
+#include "sample_dashboard.h"
+#include "support/test_support.h"
+#include "util/json.h"
+
+namespace quenlow {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> keys_of(const Json& object) {
+  std::vector<std::string> out;
+  for (const auto& [key, value] : object.items()) out.push_back(key);
+  return out;
+}
+
+// The sample account, and a shard sources file in the app folder naming two crew officers.
+void seed_account(const fs::path& data) {
+  tools::ModSim sim(tools::ModSimOptions::for_catalog(tools::CatalogGenOptions{}));
+  Json state = receiver::empty_state();
+  receiver::merge(state, receiver::as_records(sim.login_dump(2000)));
+  testing::write_text(data / "state.json", json::compact(state));
+  testing::write_text(data.parent_path() / "app" / "dashboard" / "shard_sources.json",
+                      R"({"_comment": "test", "Tamsin Verrow": ["Event: Ember Tide"], "Orla Quennet": ["Alliance store"]})");
+}
+
+class OfficersRoute : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { app_ = new testing::SampleDashboard("quenlow-officers", seed_account); }
+  static void TearDownTestSuite() { delete app_; }
+  static inline testing::SampleDashboard* app_ = nullptr;
+};
+
+TEST_F(OfficersRoute, EveryOfficerWithTheViewsKeys) {
+  const Json view = testing::json_of(app_->get("/api/officers"), "/api/officers");
+  EXPECT_EQ(keys_of(view), (std::vector<std::string>{"officers", "counts", "suggestions", "crews", "credits"}));
+  const Json summary = Json::parse(testing::read_text(app_->data() / "catalog" / "summary" / "officer.json"));
+  ASSERT_EQ(view["officers"].size(), summary.size());
+  const std::vector<std::string> row_keys = {
+      "id",    "name",  "aka",       "art",     "rarity",   "rarity_n",      "class",
+      "faction", "synergy", "rank",  "max_rank", "level",   "shards",        "owned",
+      "collecting", "captain", "ability", "below_decks", "shard_missions", "shard_missions_done", "next",
+      "promote_ready", "shards_ready"};
+  for (const Json& row : view["officers"]) ASSERT_EQ(keys_of(row), row_keys) << row["id"];
+  EXPECT_EQ(keys_of(view["counts"]),
+            (std::vector<std::string>{"owned", "collecting", "total", "promote_ready", "recruit_ready", "shards_ready"}));
+  EXPECT_EQ(view["counts"]["total"], summary.size());
+  EXPECT_GT(view["counts"]["owned"], 0) << "the sample account owns officers";
+  EXPECT_EQ(keys_of(view["suggestions"]),
+            (std::vector<std::string>{"Mining", "Hostiles (PvE)", "Armadas", "PvP", "Base defense"}));
+
+  std::vector<std::string> crews;
+  for (const Json& c : view["crews"]) {
+    crews.push_back(c["name"]);
+    for (const Json& m : c["members"]) EXPECT_TRUE(m["found"]) << m["name"] << ": the sample names every crew officer";
+  }
+  EXPECT_EQ(crews, (std::vector<std::string>{"Classic hostile grinder", "Hostile grinder (newer)", "Early-game hostiles",
+                                             "Solo armadas"}));
+
+  // The credit plan's steps carry the app folder's shard sources by officer name.
+  ASSERT_FALSE(view["credits"].empty());
+  size_t with_sources = 0;
+  for (const Json& entry : view["credits"]) {
+    EXPECT_NE(entry["name"].get<std::string>().find("Credits"), std::string::npos);
+    for (const Json& step : entry["steps"]) {
+      const std::string name = step["name"];
+      const Json want = name == "Tamsin Verrow"  ? Json::array({"Event: Ember Tide"})
+                        : name == "Orla Quennet" ? Json::array({"Alliance store"})
+                                                 : Json::array();
+      EXPECT_EQ(step["sources"], want) << name;
+      with_sources += !want.empty();
+    }
+  }
+  EXPECT_GT(with_sources, 0u) << "the sample account promotes one of the two";
+
+  auto again = app_->get("/api/officers");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(Json::parse(again->body), view) << "answered from cache between syncs";
+}
+
+TEST(OfficersRouteErrors, AnOfficerFileThatDoesNotParseFailsOnlyThisRoute) {
+  testing::TempDir tmp("quenlow-officers-broken");
+  const fs::path data = tmp.path() / "data";
+  tools::generate_catalog_local(data / "catalog", tools::CatalogGenOptions{});
+  const fs::path file = data / "catalog" / "officer" /
+                        (std::to_string(tools::catalog_ids(tools::CatalogGenOptions{}).officers.front()) + ".json");
+  const std::string good = testing::read_text(file);
+  testing::write_text(file, good.substr(0, good.size() / 2));
+  testing::RunningDashboard dash(tmp.path());
+  httplib::Client client("127.0.0.1", dash.port());
+  client.set_read_timeout(30, 0);
+  auto res = client.Get("/api/officers");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 500);
+  EXPECT_NE(Json::parse(res->body)["error"].get<std::string>().find(file.filename().string()), std::string::npos)
+      << res->body;
+  for (const char* other : {"/api/research", "/api/missions", "/api/ping"}) {
+    auto ok = client.Get(other);
+    ASSERT_TRUE(ok) << other;
+    EXPECT_EQ(ok->status, 200) << other;
+  }
+  testing::write_text(file, good);
+  res = client.Get("/api/officers");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200) << "a failed load is not remembered";
+}
+
+TEST(OfficersRouteErrors, ClosedWithoutCatalog) {
+  testing::TempDir tmp("quenlow-officers-none");
+  fs::create_directories(tmp.path() / "data");
+  testing::RunningDashboard dash(tmp.path());
+  httplib::Client client("127.0.0.1", dash.port());
+  auto res = client.Get("/api/officers");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 503);
+  EXPECT_EQ(Json::parse(res->body), (Json{{"error", "catalog_missing"}}));
+}
+
+}  // namespace
+}  // namespace quenlow
