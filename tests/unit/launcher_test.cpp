@@ -134,6 +134,7 @@ TEST(LauncherWarmUp, StepsRunInOrderOnlyWithACatalog) {
   launcher::Hooks hooks;
   hooks.load_catalog = [&] { seen.push_back("catalog:" + server::warm_step()); };
   hooks.load_research_details = [&] { seen.push_back("research:" + server::warm_step()); };
+  hooks.load_officer_details = [&] { seen.push_back("officers:" + server::warm_step()); };
   hooks.warm_missions = [&] { seen.push_back("missions:" + server::warm_step()); };
 
   server::set_ready(false);
@@ -146,7 +147,7 @@ TEST(LauncherWarmUp, StepsRunInOrderOnlyWithACatalog) {
   server::set_ready(false);
   launcher::warm_up(hooks);
   EXPECT_EQ(seen, (std::vector<std::string>{"catalog:Loading game data\u2026", "research:Loading research\u2026",
-                                            "missions:Preparing missions\u2026"}));
+                                            "officers:Loading officers\u2026", "missions:Preparing missions\u2026"}));
   EXPECT_TRUE(server::ready());
   EXPECT_EQ(server::warm_step(), "");
 
