@@ -106,8 +106,10 @@ void nickname_text(Officer& o, size_t index) {
   for (const char* v : {"Increases ", "Reduces "})
     if (text.rfind(v, 0) == 0) verb = v;
   const size_t space = o.name.find(' ');
-  if (verb.empty() || space == std::string::npos || o.short_name.size() < 4) return;
-  const std::string who = index % 3 == 0 ? o.short_name.substr(0, 4) + "y" : o.name.substr(space + 1);
+  if (verb.empty() || space == std::string::npos) return;
+  const bool nickname = index % 3 == 0;
+  if (nickname && o.short_name.size() < 5) return;  // "Tamsin" makes "Tamsy"; "Leto" makes nothing that reads well
+  const std::string who = nickname ? o.short_name.substr(0, 4) + "y" : o.name.substr(space + 1);
   std::string rest = text;
   rest[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(rest[0])));
   a.desc = "<b>" + o.short_name + "</b>\n" + who + " " + rest + " The effect stacks with other <i>ship</i> bonuses.";
