@@ -31,6 +31,7 @@
 #include "views/research/research.h"
 #include "views/station/station.h"
 #include "views/missions/whats_next.h"
+#include "views/officers/officers.h"
 
 namespace quenlow::testing {
 namespace {
@@ -249,6 +250,7 @@ TEST_F(PlayerTextWorld, EveryViewReadsRight) {
   add("Ops goal", [&] { return guide::ops_goal(ctx); });
   add("overview", [&] { return data::overview(snap); });
   add("timers", [&] { return data::jobs(snap); });
+  add("officers", [&] { return *data::officers(snap); });
   const auto research = data::research(snap, static_cast<double>(now_));
   add("research", [&] { return *research; });
   for (const Json& node : (*research)["nodes"]) {
