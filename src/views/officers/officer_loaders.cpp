@@ -1,10 +1,6 @@
 // The officer detail files, the ability texts and the shard sources file, kept for the catalog's life.
-#include <stdexcept>
-#include <system_error>
-
-#include <fmt/format.h>
-
 #include "base/paths.h"
+#include "model/catalog_files.h"
 #include "model/catalog_memo.h"
 #include "util/files.h"
 #include "views/officers/officers.h"
@@ -16,38 +12,11 @@ using json::field;
 
 namespace {
 
-// A catalog file that must be JSON when it is there; nothing when it isn't.
-std::optional<Json> read_catalog_json(const fs::path& path, const fs::path& shown_as) {
-  std::error_code ec;
-  if (!fs::exists(path, ec)) return std::nullopt;
-  auto text = files::read(path);
-  if (!text) throw std::runtime_error(fmt::format("can't read the catalog file {}", files::utf8(shown_as)));
-  Json value = json::try_parse(*text);
-  if (value.is_discarded())
-    throw std::runtime_error(fmt::format("the catalog file {} is not valid JSON", files::utf8(shown_as)));
-  return value;
-}
-
-OfficerDetails load_details(const Catalog& cat) {
-  OfficerDetails out;
-  const fs::path dir = cat.dir / "officer";
-  std::error_code ec;
-  if (!fs::is_directory(dir, ec)) return out;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::path& path = it->path();
-    if (path.extension() != ".json") continue;
-    auto value = read_catalog_json(path, fs::path("officer") / path.filename());
-    if (!value || !value->is_object()) continue;
-    if (auto id = as_int(field(*value, "id"))) out.insert_or_assign(*id, std::move(*value));
-  }
-  if (ec) throw std::runtime_error(fmt::format("can't list the catalog folder officer: {}", ec.message()));
-  return out;
-}
+OfficerDetails load_details(const Catalog& cat) { return read_detail_folder(cat, "officer"); }
 
 AbilityTexts load_texts(const Catalog& cat) {
   AbilityTexts out;
-  const auto table =
-      read_catalog_json(cat.dir / "translations" / "officer_buffs.json", fs::path("translations") / "officer_buffs.json");
+  const auto table = read_catalog_json(cat, fs::path("translations") / "officer_buffs.json");
   if (!table || !table->is_array()) return out;
   for (const Json& entry : *table) {
     const std::string id = id_text(field(entry, "id"));

@@ -1,12 +1,10 @@
 // The research detail files, the project descriptions and tree names, and the buff formatter.
 #include <cmath>
-#include <stdexcept>
-#include <system_error>
 
 #include <fmt/format.h>
 
+#include "model/catalog_files.h"
 #include "model/catalog_memo.h"
-#include "util/files.h"
 #include "util/numbers.h"
 #include "views/research/research.h"
 
@@ -17,33 +15,7 @@ using json::field;
 
 namespace {
 
-// A catalog file that must be JSON when it is there; nothing when it isn't.
-std::optional<Json> read_json(const fs::path& path, const fs::path& shown_as) {
-  std::error_code ec;
-  if (!fs::exists(path, ec)) return std::nullopt;
-  auto text = files::read(path);
-  if (!text) throw std::runtime_error(fmt::format("can't read the catalog file {}", files::utf8(shown_as)));
-  Json value = json::try_parse(*text);
-  if (value.is_discarded())
-    throw std::runtime_error(fmt::format("the catalog file {} is not valid JSON", files::utf8(shown_as)));
-  return value;
-}
-
-ResearchDetails load_details(const Catalog& cat) {
-  ResearchDetails out;
-  const fs::path dir = cat.dir / "research";
-  std::error_code ec;
-  if (!fs::is_directory(dir, ec)) return out;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::path& path = it->path();
-    if (path.extension() != ".json") continue;
-    auto value = read_json(path, fs::path("research") / path.filename());
-    if (!value || !value->is_object()) continue;
-    if (auto id = as_int(field(*value, "id"))) out.insert_or_assign(*id, std::move(*value));
-  }
-  if (ec) throw std::runtime_error(fmt::format("can't list the catalog folder research: {}", ec.message()));
-  return out;
-}
+ResearchDetails load_details(const Catalog& cat) { return read_detail_folder(cat, "research"); }
 
 struct ResearchTexts {
   NameMap descriptions, trees;
@@ -51,7 +23,7 @@ struct ResearchTexts {
 
 ResearchTexts load_texts(const Catalog& cat) {
   ResearchTexts out;
-  const auto table = read_json(cat.dir / "translations" / "research.json", fs::path("translations") / "research.json");
+  const auto table = read_catalog_json(cat, fs::path("translations") / "research.json");
   if (!table) return out;
   out.descriptions = translation_lookup(*table, "research_project_description");
   out.trees = translation_lookup(*table, "research_tree_name");
