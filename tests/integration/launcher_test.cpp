@@ -157,7 +157,8 @@ TEST_F(Launcher, ForeignProgramOnTheDashboardPortStopsTheStart) {
   foreign.routes().Get(".*", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
   foreign.start();
   auto app = start();
-  EXPECT_EQ(app->wait(), std::optional<int>(0));
+  // It ends within a second here; a machine busy with the other tests gets more room than the default.
+  EXPECT_EQ(app->wait(60s), std::optional<int>(0));
   EXPECT_TRUE(contains(app->stderr_text(),
                        fmt::format("Quenlow can't start: another program is using port {}.\n\n"
                                    "Close that program (or restart the PC) and open the app again.",
