@@ -15,6 +15,7 @@ import { MissionsPage } from './pages/missions';
 import { StationPage } from './pages/station';
 import { ResearchPage } from './pages/research';
 import { OfficersPage } from './pages/officers';
+import { ShipsPage } from './pages/ships';
 import { SetupPage } from './pages/setup';
 import type { SetupStatus } from './pages/setup/types';
 import { OverviewPage } from './pages/overview';
@@ -270,6 +271,8 @@ function App() {
                   <OverviewPage />
                 ) : tab === 'officers' ? (
                   <OfficersPage section={section} />
+                ) : tab === 'ships' ? (
+                  <ShipsPage />
                 ) : (
                   <PlaceholderView key={tab} tab={info} />
                 )}

@@ -8,6 +8,7 @@ import { formatNumber, formatShort } from '../../lib/format';
 import { ownLineTone, stepResource } from '../guide/tips';
 import { useApi } from '../../lib/hooks';
 import { ChoiceSection, ClosedNote, closedByChoice, RequirementsSection, useChoiceWarnings } from './story';
+import { WarpMark } from './whats-next';
 import type { MissionDetail, MissionLink, MissionStep, SystemLabel } from './types';
 
 const OWN_GLYPH = { green: '✓', yellow: '◐', info: '•' } as const;
@@ -153,6 +154,7 @@ export function MissionPanel({
           <div class="ms-badges">
             {stateBadge(d)}
             {d.choice ? <Badge status="info">Story choice</Badge> : null}
+            {d.warp_note ? <WarpMark note={d.warp_note} /> : null}
           </div>
 
           {closedByChoice(d) ? (

@@ -14,6 +14,15 @@ const FIRST = 5;
 
 const plural = (n: number, one: string, many: string) => `${formatNumber(n)} ${n === 1 ? one : many}`;
 
+/** The mark of a mission that needs more warp than the longest-range ship has; the note says how much. */
+export function WarpMark({ note }: { note: string }) {
+  return (
+    <span class="ms-tag ms-warp-mark" data-warp-mark title={note}>
+      <span aria-hidden="true">⚠ </span>Out of warp range
+    </span>
+  );
+}
+
 function Item({ item, warn, onOpen }: { item: WhatsNextItem; warn: boolean; onOpen: (id: number) => void }) {
   return (
     <li class="wn-item" data-wn-item={item.id}>
@@ -28,6 +37,7 @@ function Item({ item, warn, onOpen }: { item: WhatsNextItem; warn: boolean; onOp
           </span>
         ) : null}
         {item.afford ? <span class="ms-tag">affordable</span> : null}
+        {item.warp_note ? <WarpMark note={item.warp_note} /> : null}
         <span class="muted wn-why">{item.why}</span>
       </div>
       <p class="wn-how">{item.how}</p>
