@@ -16,6 +16,7 @@ const RouteTable& table() {
     add_station_routes(t);
     add_research_routes(t);
     add_officers_routes(t);
+    add_ships_routes(t);
     add_alerts_routes(t);
     add_overlay_routes(t);
     add_overview_routes(t);

@@ -56,7 +56,7 @@ inline GuideViews& guide_views() {
 inline guide::_Ctx make_ctx() {
   guide::_Ctx ctx(data::take_snapshot());
   const GuideViews& v = guide_views();
-  ctx.officers = v.officers;
+  ctx.officers = std::make_shared<const Json>(v.officers);
   ctx.miner = v.miner;
   return ctx;
 }

@@ -115,26 +115,37 @@ TEST_F(MissionDetailTest, LostByChoiceText) {
 }
 
 TEST_F(MissionDetailTest, MiningReachLineOnMineSteps) {
-  // Parsteel is mined at Aster, so the resource step of 101 says where; the warp feature's tip for warp
-  // 40 goes after it, and only there.
-  world.files.files["summary/system.json"][0]["mine_resources"] = Json::array({500});
+  // Parsteel is mined at Aster, so the resource step of 101 says where; how the account's ships reach
+  // warp 40 goes after it, and only there. The one ship, a battleship of range 30, falls short.
+  auto& f = world.files.files;
+  f["summary/system.json"][0]["mine_resources"] = Json::array({500});
+  f["summary/ship.json"] = Json::array({Json{{"id", 50}, {"loca_id", 950}, {"hull_type", 3}}});
+  f["translations/ships.json"] = Json::array({tr(950, "ship_name", "PALE SKIFF")});
+  f["ship/50.json"] = {{"id", 50}, {"hull_type", 3},
+                       {"tiers", Json::array({Json{{"tier", 1},
+                                                   {"components", Json::array({Json{{"id", 5001},
+                                                                                    {"data", {{"tag", "Warp"}, {"distance", 30}}}}})}}})}};
   world.files.write(world.dirs.paths().CATALOG);
   data::forget_catalog();
-  world.prog.reach_tips = {{40, "Reach warp 40."}};
+  Json state = account_state({100, 130, 131}, {106}, 20);
+  state["records"]["ship"] = {{"1", {{"psid", 1}, {"hull_id", 50}, {"tier", 1}, {"components", Json::array({5001})}}}};
+  write_text(world.dirs.paths().STATE_FILE, json::compact(state) + "      ");
+  const std::string reach =
+      "This mission needs warp 40 and none of your ships reach it yet; your longest range is Pale Skiff (warp 30).";
   const Json d = world.detail(101);
   const Json& mine = d["steps"][0]["how"];
   ASSERT_GE(mine.size(), 2u) << mine;
   EXPECT_EQ(mine[0].get<std::string>().rfind("Mine it at Aster", 0), 0u) << mine;
-  EXPECT_EQ(mine.back(), "Reach warp 40.");
-  for (const Json& line : d["steps"][1]["how"]) EXPECT_NE(line, "Reach warp 40.");
+  EXPECT_EQ(mine.back(), reach);
+  for (const Json& line : d["steps"][1]["how"]) EXPECT_NE(line, reach);
 
   // Needing more than 500 warp: no line.
-  world.files.files["summary/mission.json"][1]["warp_for_completion"] = 600;
+  f["summary/mission.json"][1]["warp_for_completion"] = 600;
   world.files.write(world.dirs.paths().CATALOG);
   data::forget_catalog();
-  world.prog.reach_tips[600] = "Reach warp 600.";
   const Json far = world.detail(101);
-  for (const Json& line : far["steps"][0]["how"]) EXPECT_EQ(line.get<std::string>().rfind("Reach warp", 0), std::string::npos);
+  for (const Json& line : far["steps"][0]["how"])
+    EXPECT_EQ(line.get<std::string>().rfind("This mission needs warp", 0), std::string::npos);
 }
 
 TEST_F(MissionDetailTest, ChoiceMadeNamesTheOtherFollowUp) {

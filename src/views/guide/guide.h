@@ -70,11 +70,12 @@ class _Ctx {
   std::vector<std::string> owned_boosters(std::string_view keyword) const;
   // The first three officers suggested for fighting hostiles, joined by ", " (empty when none).
   std::string hostile_crew() const;
-  // What other views say, where the guide quotes them; empty where the view doesn't exist yet.
   // The officers view: `officers` rows (`name`, `rank`, `owned`, and the abilities `captain`,
   // `ability`, `below_decks`, each null or with `text`) and `suggestions` (activity name -> list of
-  // candidates with `name`).
-  Json officers = Json{{"officers", Json::array()}, {"suggestions", Json::object()}};
+  // candidates with `name`). Fetched on first use, since most help lines don't need it; an empty view
+  // when it can't be built.
+  const Json& officer_view() const;
+  mutable std::shared_ptr<const Json> officers;
   // The survey ship of longest warp range: `warp` and `ship`, or null.
   Json miner;
 };

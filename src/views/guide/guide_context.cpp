@@ -8,6 +8,8 @@
 #include "util/numbers.h"
 #include "util/text.h"
 #include "views/guide/guide_internal.h"
+#include "views/officers/officers.h"
+#include "views/ships/warp.h"
 
 namespace quenlow::guide {
 
@@ -50,6 +52,18 @@ _Ctx::_Ctx(const data::Snapshot& snap) : snap(snap), cat(snap.catalog), state(sn
   completed = snap.account->done;
   active = snap.account->active;
   each_record(*state, "ship", [&](const Json& r) { ships.push_back(&r); });
+  miner = warp::miner(snap);
+}
+
+const Json& _Ctx::officer_view() const {
+  if (!officers) {
+    try {
+      officers = data::officers(snap);
+    } catch (const std::exception&) {
+      officers = std::make_shared<const Json>(Json{{"officers", Json::array()}, {"suggestions", Json::object()}});
+    }
+  }
+  return *officers;
 }
 
 std::string _Ctx::sysname(int64_t sid) const {
@@ -85,7 +99,7 @@ std::vector<std::string> _Ctx::owned_boosters(std::string_view keyword) const {
 
   static constexpr std::pair<const char*, const char*> roles[] = {
       {"captain", "captain"}, {"ability", "officer"}, {"below_decks", "below decks"}};
-  const Json& rows = field(officers, "officers");
+  const Json& rows = field(officer_view(), "officers");
   if (!rows.is_array()) return lines;
   for (const Json& officer : rows) {
     const Json& owned = field(officer, "owned");
@@ -105,7 +119,7 @@ std::vector<std::string> _Ctx::owned_boosters(std::string_view keyword) const {
 }
 
 std::string _Ctx::hostile_crew() const {
-  const Json& list = field(field(officers, "suggestions"), "Hostiles (PvE)");
+  const Json& list = field(field(officer_view(), "suggestions"), "Hostiles (PvE)");
   std::vector<std::string> names;
   if (list.is_array())
     for (const Json& c : list) {

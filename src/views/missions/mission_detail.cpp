@@ -18,6 +18,7 @@
 #include "views/missions/missions.h"
 #include "views/missions/missions_facts.h"
 #include "views/missions/whats_next.h"
+#include "views/ships/warp.h"
 
 namespace quenlow::data {
 
@@ -161,9 +162,9 @@ Json _mission_detail(const Snapshot& snap, const Progression& prog, int64_t mid)
                          [](const Json& line) { return line.is_string() && line.get<std::string>().rfind("Mine it at", 0) == 0; });
     };
     if (std::any_of(steps.begin(), steps.end(), mines))
-      if (auto tip = prog.reach_tips.find(need); tip != prog.reach_tips.end())
+      if (const auto tip = warp::mining_reach_tip(snap, static_cast<double>(need)))
         for (Json& step : steps)
-          if (mines(step)) step["how"].push_back(tip->second);
+          if (mines(step)) step["how"].push_back(*tip);
   }
 
   Json first_destination = nullptr;

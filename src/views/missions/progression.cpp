@@ -8,6 +8,7 @@
 #include "views/missions/choices.h"
 #include "views/missions/gates.h"
 #include "views/missions/missions_facts.h"
+#include "views/ships/warp.h"
 
 namespace quenlow::data {
 
@@ -34,6 +35,11 @@ Progression progression(const Snapshot& snap) {
   prog.gates = gates::gates(snap);
   prog.choices = choices::choice_ids(snap.cat());
   prog.lost = choices::lost_by_choice(snap);
+  if (const Json best = warp::best(snap); best.is_object()) {
+    const std::string psid = best["psid"].get<std::string>();
+    prog.longest_range =
+        LongestRange{best["warp"].get<double>(), warp::nice(best["ship"].get<std::string>()), warp::raise_tip(snap, psid)};
+  }
   return prog;
 }
 

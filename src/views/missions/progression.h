@@ -1,7 +1,6 @@
-// What the mission progression features (hidden gates, story choices, planet pickup points, warp
-// reach, ships' warp range) tell the mission list and detail. The list and detail take it as an input; each feature
-// fills its part with a direct call in progression() when it is built. Until then a part is empty,
-// which is that feature's answer for "nothing to say".
+// What the mission progression features (hidden gates, story choices, planet pickup points, the
+// longest warp range) tell the mission list and detail. The list and detail take it as an input, so
+// tests can hand them any mix.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +26,6 @@ struct Progression {
   std::shared_ptr<const PickupMap> pickup_points = std::make_shared<const PickupMap>();  // planet-level pickup points
   std::shared_ptr<const IdSet> choices = std::make_shared<const IdSet>();                 // missions that end in a story choice
   std::shared_ptr<const LostMap> lost = std::make_shared<const LostMap>();                // missions closed by choices already made
-  std::unordered_map<int64_t, std::string> reach_tips;  // warp needed -> how ships reach such mining spots
   std::optional<LongestRange> longest_range;             // the player's longest-range ship
 };
 
