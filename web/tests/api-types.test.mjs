@@ -27,6 +27,7 @@ const TYPES = {
   ResearchView: 'pages/research/types',
   ResearchProject: 'pages/research/types',
   OfficersView: 'pages/officers/types',
+  ShipsView: 'pages/ships/types',
   SetupStatus: 'pages/setup/types',
   GameDirAnswer: 'pages/setup/types',
   BrowseAnswer: 'pages/setup/types',
@@ -115,6 +116,8 @@ async function liveReplies() {
   }
   for (const id of new Set(picked.values())) await add('ResearchProject', `/api/research/${id}`);
   await add('OfficersView', '/api/officers');
+  const ships = await add('ShipsView', '/api/ships');
+  assert.ok(ships.owned.length > 0, 'the demo account has ships');
   return replies;
 }
 

@@ -34,6 +34,7 @@ const PAGES = [
   { name: 'station', hash: '#/station', answer: '[data-testid=station-answer]', widths: DESKTOP },
   { name: 'ops-path', hash: '#/station/path', answer: '[data-testid=ops-path-answer]', widths: DESKTOP },
   { name: 'research', hash: '#/research', answer: '[data-testid=research-answer]', widths: DESKTOP },
+  { name: 'ships', hash: '#/ships', answer: '[data-testid=ships-answer]', widths: DESKTOP },
   { name: 'officers', hash: '#/officers', answer: '[data-testid=officers-answer]', widths: DESKTOP },
   { name: 'officers-credits', hash: '#/officers/credits', answer: '[data-testid=officers-answer]', widths: DESKTOP },
   { name: 'settings', hash: '#/settings', answer: '#settings-refresh', widths: DESKTOP },

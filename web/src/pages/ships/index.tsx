@@ -15,11 +15,17 @@ import { CATALOG_ORDER, type CatalogState, type OwnedShip, type ShipsView } from
 
 const plural = (n: number, one: string, many: string) => `${formatNumber(n)} ${n === 1 ? one : many}`;
 
+/** The longest-range ship's name as the fleet writes it ("Warden II", where the view's casing may read "Warden Ii"). */
+function bestName(d: ShipsView): string {
+  const named = d.best_warp!.ship;
+  return d.owned.find((s) => s.name.toLowerCase() === named.toLowerCase())?.name ?? named;
+}
+
 /** The answer's parts, leaving out what is zero or unknown; each part is text or a link. */
 function answerParts(d: ShipsView): ComponentChildren[] {
   const parts: ComponentChildren[] = [];
   if (d.tier_ready) parts.push(`${plural(d.tier_ready, 'ship', 'ships')} can tier up now`);
-  if (d.best_warp) parts.push(`longest range ${formatNumber(d.best_warp.warp)} (${d.best_warp.ship})`);
+  if (d.best_warp) parts.push(`longest range ${formatNumber(d.best_warp.warp)} (${bestName(d)})`);
   if (d.out_of_range)
     parts.push(
       <a href="#/missions" class="sh-answer-link" data-out-of-range title="See them in What's next">
@@ -64,6 +70,7 @@ function facts(d: ShipsView): string {
   return out.join(' · ');
 }
 
+// What a player acts on first (tier, level, range, the next tier), then what the ship is.
 const COLUMNS: Column<OwnedShip>[] = [
   {
     key: 'name',
@@ -72,9 +79,6 @@ const COLUMNS: Column<OwnedShip>[] = [
     value: (s) => `${s.name}\u0001${s.type}\u0001${s.faction}`,
     render: (s) => <span class="sh-name">{s.name}</span>,
   },
-  { key: 'type', label: 'Type', value: (s) => (s.type === '?' ? null : s.type), filterable: false },
-  { key: 'grade', label: 'Grade', align: 'right', value: (s) => s.grade, filterable: false },
-  { key: 'faction', label: 'Faction', value: (s) => s.faction, filterable: false },
   {
     key: 'tier',
     label: 'Tier',
@@ -99,11 +103,18 @@ const COLUMNS: Column<OwnedShip>[] = [
   {
     key: 'next',
     label: 'Next tier',
-    // Ready first, then by the share of parts done; the top tier last.
+    // How close the next tier is: the share of parts done, ready above all; the top tier sorts last.
     value: (s) => (s.next ? (s.next.ready ? 2 : s.next.parts_total ? s.next.parts_done / s.next.parts_total : 0) : null),
     filterable: false,
-    render: (s) => <NextBadge s={s} />,
+    render: (s) => (
+      <span data-next>
+        <NextBadge s={s} />
+      </span>
+    ),
   },
+  { key: 'type', label: 'Type', value: (s) => (s.type === '?' ? null : s.type), filterable: false },
+  { key: 'grade', label: 'Grade', align: 'right', value: (s) => s.grade, filterable: false },
+  { key: 'faction', label: 'Faction', value: (s) => s.faction, filterable: false },
 ];
 
 export function ShipsPage() {
