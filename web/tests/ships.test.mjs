@@ -99,11 +99,6 @@ test('the answer comes from the counts; the fleet is in the view\'s order; the s
 
   await snap(page, 'ships');
   await expectAccessible(page, 'ships');
-  if (view.out_of_range) {
-    await page.locator('[data-out-of-range]').click();
-    await page.getByTestId('whats-next-answer').waitFor();
-    assert.ok(page.url().endsWith('#/missions'), page.url());
-  }
   assert.deepEqual(errors, []);
 });
 
@@ -154,6 +149,54 @@ test("a ship's panel opens by a click and by its address, with its next tier, wa
   // A number none of the ships has says so.
   await open(page, `${session.app.url}#/ships?open=1`);
   await page.getByTestId('ship-missing').waitFor();
+  assert.deepEqual(errors, []);
+});
+
+// The demo fleet cut down to its least upgraded ship, without research: the longer missions lie beyond it.
+test("a mission beyond the longest warp range wears a mark in What's next and in its panel", async (t) => {
+  const app = await startApp({
+    seed: (dataDir) => {
+      demo(dataDir);
+      const file = path.join(dataDir, 'state.json');
+      const state = JSON.parse(fs.readFileSync(file, 'utf8'));
+      const [keep] = Object.entries(state.records.ship).sort(([, a], [, b]) => (a.tier ?? 1) - (b.tier ?? 1));
+      state.records.ship = Object.fromEntries([keep]);
+      delete state.records.research;
+      fs.writeFileSync(file, JSON.stringify(state));
+    },
+  });
+  t.after(() => app.stop());
+  const { page, errors } = session.browser;
+  const ships = await api(app, 'api/ships');
+  assert.ok(ships.best_warp, 'the one ship left has a range');
+  const reply = await api(app, 'api/whats_next?yellow=3');
+  const items = ['missed', 'current', 'stretch', 'upcoming', 'holodeck'].flatMap((k) => reply[k]);
+  const far = items.find((m) => m.warp_note);
+  assert.ok(far, 'some suggested mission needs more warp than the one ship has');
+  await page.evaluate(() => localStorage.clear()).catch(() => {});
+  await open(page, `${app.url}#/missions`);
+  await page.getByTestId('whats-next-answer').waitFor();
+  for (const more of await page.getByRole('button', { name: /^Show all/ }).all()) await more.click();
+  // Exactly the items with a note carry the mark.
+  const marked = await page.locator('[data-wn-item]').evaluateAll((els) => els.map((e) => [Number(e.dataset.wnItem), !!e.querySelector('[data-warp-mark]')]));
+  const noted = new Map(items.map((m) => [m.id, !!m.warp_note]));
+  assert.deepEqual(marked, marked.map(([id]) => [id, noted.get(id)]));
+  assert.ok(marked.some(([, mark]) => mark));
+
+  await page.locator(`[data-wn-item="${far.id}"] [data-mission-link="${far.id}"]`).first().click();
+  const panel = page.getByTestId('detail-panel');
+  await panel.locator(`[data-mission-id="${far.id}"]`).waitFor();
+  await panel.locator('.ms-badges [data-warp-mark]').waitFor();
+  assert.equal(await panel.locator('.ms-note').first().textContent(), (await api(app, `api/mission/${far.id}`)).warp_note);
+  await expectAccessible(page, "what's next, a mission out of range");
+
+  // The Ships page counts them and links to What's next.
+  await open(page, `${app.url}#/ships`);
+  const link = page.locator('[data-out-of-range]');
+  assert.equal(await link.textContent(), `${n(ships.out_of_range, 'mission', 'missions')} out of range`);
+  await link.click();
+  await page.getByTestId('whats-next-answer').waitFor();
+  assert.ok(page.url().endsWith('#/missions'), page.url());
   assert.deepEqual(errors, []);
 });
 
