@@ -16,6 +16,7 @@ import { StationPage } from './pages/station';
 import { ResearchPage } from './pages/research';
 import { OfficersPage } from './pages/officers';
 import { ShipsPage } from './pages/ships';
+import { ArtifactsPage } from './pages/artifacts';
 import { SetupPage } from './pages/setup';
 import type { SetupStatus } from './pages/setup/types';
 import { OverviewPage } from './pages/overview';
@@ -273,6 +274,8 @@ function App() {
                   <OfficersPage section={section} />
                 ) : tab === 'ships' ? (
                   <ShipsPage />
+                ) : tab === 'artifacts' ? (
+                  <ArtifactsPage section={section} />
                 ) : (
                   <PlaceholderView key={tab} tab={info} />
                 )}
