@@ -274,6 +274,19 @@ test('the mission and research panels fill a narrow window, and the research lev
   assert.deepEqual(errors, []);
 });
 
+test("a ship's panel, with its warp table, fits every width down to 600 px", async () => {
+  const { page, errors } = session.browser;
+  const ships = await (await fetch(`${session.app.url}api/ships`)).json();
+  const ship = ships.owned.find((s) => s.warp?.research.length) ?? ships.owned[0];
+  await resize(page, 1500);
+  await open(page, `${session.app.url}#/ships?open=${ship.psid}`);
+  const panel = page.getByTestId('detail-panel');
+  await panel.locator(`[data-ship-id="${ship.psid}"]`).waitFor();
+  await checkOverlay(page, panel, 'ship-detail', DESKTOP);
+  await page.keyboard.press('Escape');
+  assert.deepEqual(errors, []);
+});
+
 test('the resource help dialog fits every width', async () => {
   const { page } = session.browser;
   await resize(page, 1500);
