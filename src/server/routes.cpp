@@ -17,6 +17,7 @@ const RouteTable& table() {
     add_research_routes(t);
     add_officers_routes(t);
     add_ships_routes(t);
+    add_artifacts_routes(t);
     add_alerts_routes(t);
     add_overlay_routes(t);
     add_overview_routes(t);

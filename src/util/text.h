@@ -56,4 +56,30 @@ inline std::string title_case(std::string_view text) {
   return out;
 }
 
+// Markup tags ("<", anything but ">", ">") removed, runs of white space as one space, trimmed. A "<"
+// that is never closed stays.
+inline std::string plain_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool space = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '<') {
+      const size_t close = text.find('>', i);
+      if (close != std::string_view::npos) {
+        i = close;
+        continue;
+      }
+    }
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      space = !out.empty();
+      continue;
+    }
+    if (space) out += ' ';
+    space = false;
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace quenlow::text

@@ -7,7 +7,6 @@ namespace quenlow::watcher {
 
 // Sources whose features are not built yet answer "nothing"; the header names what fills each.
 Json faction_warnings(const data::Snapshot& snap) { return *data::alerts(snap); }
-std::vector<std::string> ready_artifacts(const data::Snapshot&) { return {}; }
 Json active_boosts(const data::Snapshot&) { return Json::array(); }
 Json alliance_events(const data::Snapshot&) { return Json::array(); }
 Json new_promo_codes() { return Json::array(); }

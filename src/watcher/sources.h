@@ -16,10 +16,6 @@ namespace quenlow::watcher {
 // and `text`: the warnings banner's list.
 Json faction_warnings(const data::Snapshot& snap);
 
-// One sentence per artifact that can be restored or upgraded now, and one for the Artifact Gallery's
-// next level when it is affordable. Filled by the artifacts view's ready list.
-std::vector<std::string> ready_artifacts(const data::Snapshot& snap);
-
 // The active boosts: `id`, `name`, `expires` and `left` (whole seconds). Filled by the forbidden tech
 // and boosts view.
 Json active_boosts(const data::Snapshot& snap);

@@ -11,6 +11,7 @@
 #include "base/crash.h"
 #include "base/paths.h"
 #include "platform/system.h"
+#include "views/artifacts/artifacts.h"
 #include "views/overview/jobs.h"
 #include "watcher/sources.h"
 
@@ -187,7 +188,7 @@ void Watcher::pass(const World& world) {
     step("history", [&] { history_maybe_record(account()); });
     step("timers", [&] { check_timers(data::jobs(account()), account().now); });
     step("factions", [&] { check_factions(field(*account().state, "updated_at"), faction_warnings(account())); });
-    step("artifacts", [&] { check_artifacts(field(*account().state, "updated_at"), ready_artifacts(account())); });
+    step("artifacts", [&] { check_artifacts(field(*account().state, "updated_at"), data::ready_names(account())); });
     step("boosts", [&] { check_boosts(active_boosts(account())); });
     step("alliance events", [&] { check_alliance(alliance_events(account())); });
   }

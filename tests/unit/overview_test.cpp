@@ -41,7 +41,8 @@ TEST(Overview, MembersAndCounts) {
   EXPECT_EQ(view["counts"], (Json{{"officers", 2}, {"ships", 2}, {"buildings", 4}, {"research", 1},
                                   {"missions_done", 0}, {"missions_active", 0}}));
   EXPECT_TRUE(view["mission_counts"].is_object());
-  EXPECT_TRUE(view["artifacts"].is_null());
+  // A catalog without artifacts: an empty tile (the tile's figures are tested with the artifacts view).
+  EXPECT_EQ(view["artifacts"], (Json{{"owned", 0}, {"total", 0}, {"ready", 0}, {"gallery", 0}}));
   EXPECT_EQ(view["catalog_version"], "7.1");
   EXPECT_EQ(view["jobs"], Json::array());
 }

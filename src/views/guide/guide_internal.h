@@ -65,8 +65,7 @@ std::shared_ptr<const GuideTables> tables(const data::Catalog& cat);
 // Building the tables for a given catalog (tests and the memo).
 GuideTables build_tables(const data::Catalog& cat);
 
-// Markup tags removed, runs of white space as one space, trimmed.
-std::string plain_text(std::string_view text);
+using text::plain_text;
 using text::join;
 using text::lower;
 bool starts_with(std::string_view text, std::string_view start);

@@ -65,31 +65,6 @@ std::optional<Token> parse_token(std::string_view name) {
 
 // ---- small text helpers ----
 
-std::string plain_text(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  bool space = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '<') {
-      const size_t close = text.find('>', i);
-      if (close != std::string_view::npos) {
-        i = close;
-        continue;
-      }
-    }
-    if (std::isspace(static_cast<unsigned char>(c))) {
-      space = !out.empty();
-      continue;
-    }
-    if (space) out += ' ';
-    space = false;
-    out += c;
-  }
-  return out;
-}
-
-
 bool starts_with(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
 
 std::optional<double> number(const Json& obj, const char* key) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/paths.h"
+#include "views/artifacts/artifacts.h"
 #include "model/names.h"
 #include "model/tables.h"
 #include "util/text.h"
@@ -76,9 +77,17 @@ Json counts_of(const Snapshot& snap, const Json& mission_counts) {
 }  // namespace
 
 Json _artifact_counts(const Snapshot& snap) {
-  // The Artifacts tile comes from the artifacts view's totals; this build has no artifacts view yet,
-  // so there is no tile.
-  return nullptr;
+  // A failing artifact view leaves the tile out; the rest of the overview stands.
+  try {
+    const auto view = artifacts(snap);
+    const Json& summary = (*view)["summary"];
+    auto count = [&](const char* key) { return summary.contains(key) ? summary[key] : Json(0); };
+    const Json& gallery = field((*view)["gallery"], "level");
+    return Json{{"owned", count("owned")}, {"total", count("total")}, {"ready", count("ready")},
+                {"gallery", gallery.is_number() ? gallery : Json(nullptr)}};
+  } catch (const std::exception&) {
+    return nullptr;
+  }
 }
 
 Json overview(const Snapshot& snap) {
