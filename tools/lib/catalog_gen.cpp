@@ -222,12 +222,26 @@ CatalogIds catalog_ids(const CatalogGenOptions& options) {
   for (const auto& s : w.systems) ids.systems.push_back(s.id);
   for (const auto& r : w.resources) ids.resources.push_back(r.id);
   for (const auto& o : w.officers) ids.officers.push_back(o.id);
-  for (const auto& s : w.ships) ids.ships.push_back(s.id);
+  for (const auto& s : w.ships) {
+    ids.ships.push_back(s.id);
+    ShipShape shape{s.grade, s.hull_type, s.max_tier, s.max_level, s.blueprint, {}, {}};
+    for (const auto& parts : s.parts) {
+      std::vector<int64_t> tier;
+      for (int64_t id : parts)
+        if (id) tier.push_back(id);
+      shape.tiers.push_back(std::move(tier));
+      shape.engines.push_back(parts.front());
+    }
+    ids.ship_shapes.push_back(std::move(shape));
+  }
   for (const auto& r : w.research) {
     ids.research.push_back(r.id);
     ids.research_max_levels.push_back(r.max_level);
     ids.research_rows.push_back(r.row);
+    if (!r.warp_values.empty()) ids.warp_research.push_back(r.id);
   }
+  // The hulls named by ship warp research: the pair whose names nest.
+  if (w.ships.size() > 10) ids.warp_hulls = {w.ships[2].id, w.ships[10].id};
   for (const auto& b : w.buildings) {
     ids.buildings.push_back(b.id);
     if (b.name == "Research Lab") ids.research_lab_id = b.id;

@@ -50,6 +50,11 @@
 //   summary: research                id, loca_id, art_id, max_level, unlock_level, row, column, research_tree
 //                                    {id, loca_id, type}, buffs [{values [{value}], value_is_percentage}]
 //                                    (values empty on some, so the detail file is the source).
+//   warp research                    a few main-tree projects whose description names "warp range": for
+//                                    all ships, all Federation (or Karvan) ships, or a ship by name (two
+//                                    hulls whose names nest, "X" and "X II"); flat totals per level; one
+//                                    consumes a Warp Particle, one keeps its values only in its own file;
+//                                    one needs an officer on duty and one is a percentage (not counted).
 //   research/<id>.json               id, loca_id, levels [{level, requirements (also "OfficerRank",
 //                                    "ShipTier" and an unknown "AllianceLevel"), costs,
 //                                    research_time_in_seconds, strength_increase, rewards [{type 12,
@@ -70,7 +75,9 @@
 //   ship/<id>.json                   id, hull_type, grade, tiers [{tier, components [{id, loca_id,
 //                                    build_cost, build_time_in_seconds, data {tag "Warp"|"Armor"|"Shield"|
 //                                    "Weapon"|"Impulse"|"Cargo", stats; weapons carry shots}}], buffs {cargo,
-//                                    protected}, duration}], blueprint_costs [{cost {resource_id, amount}}],
+//                                    protected}, duration}] (one "Warp" engine a tier, none in tier 1 on
+//                                    some hulls; its distance grows by tier, but some hulls keep the engine
+//                                    of the tier below for one tier), blueprint_costs [{cost {resource_id, amount}}],
 //                                    levels [{level, xp}], crew_slots [{unlock_level, slots}], refits [{id,
 //                                    loca_id, cost [{resource_id, amount}]}], ability [{id, loca_id, values}].
 //   summary: consumable              id, loca_id, rarity, buff {values [{value}], value_is_percentage}.
@@ -144,11 +151,22 @@ void generate_catalog_local(const std::filesystem::path& catalog_dir, const Cata
 CatalogGenStats generate_catalog_local_stats(const std::filesystem::path& catalog_dir,
                                              const CatalogGenOptions& options);
 
+// What the sample account needs to know of a ship to fit it out as the catalog describes it.
+struct ShipShape {
+  int grade = 1, hull_type = 0, max_tier = 1, max_level = 1;
+  int64_t blueprint = 0;                    // its blueprint resource, which its components cost
+  std::vector<std::vector<int64_t>> tiers;  // component ids of each tier, tier 1 first
+  std::vector<int64_t> engines;             // the warp engine of each tier (0: the tier has none)
+};
+
 // Ids the sample account (the mod simulator) should use so that it matches the catalog.
 struct CatalogIds {
   std::vector<int64_t> missions, systems, resources, officers, ships, research, buildings, hostiles;
   std::vector<int64_t> log_only_missions;  // in the mission log, not in the catalog's mission list
   std::vector<int64_t> research_max_levels, research_rows;  // by the research list's index
+  std::vector<ShipShape> ship_shapes;                    // by the ship list's index
+  std::vector<int64_t> warp_research;                   // projects that lengthen warp range
+  std::vector<int64_t> warp_hulls;                      // hulls a warp research names
   int64_t ops_building_id = 0;
   int64_t research_lab_id = -1;  // the Research Lab building
 };

@@ -115,6 +115,31 @@ void nickname_text(Officer& o, size_t index) {
   a.desc = "<b>" + o.short_name + "</b>\n" + who + " " + rest + " The effect stacks with other <i>ship</i> bonuses.";
 }
 
+// Every tier's parts, and its engine: the range grows with grade and tier (survey hulls reach a tenth
+// further), except that some hulls have no engine in tier 1 and some keep the engine of the tier below
+// for one tier, so that their next better engine is a later tier (or none, at the top).
+void fit_ships(World& w) {
+  int64_t component_id = 70000000;
+  for (size_t i = 0; i < w.ships.size(); ++i) {
+    Ship& s = w.ships[i];
+    const bool no_first_engine = i % 7 == 4;
+    const int same_engine_tier = i % 3 == 1 && s.max_tier >= 2 ? 2 + static_cast<int>(i / 3) % (s.max_tier - 1) : 0;
+    for (int t = 1; t <= s.max_tier; ++t) {
+      std::vector<int64_t> ids;
+      for (size_t c = 0; c < kShipSlots.size(); ++c) ids.push_back(component_id++);
+      int range = 10 + 28 * (s.grade - 1) + t * (4 + 2 * s.grade);
+      if (s.hull_type == 1) range += range / 10;
+      if (t == 1 && no_first_engine) {
+        ids[0] = 0;
+        range = 0;
+      }
+      if (t == same_engine_tier && s.engine.back() > 0) range = s.engine.back();
+      s.parts.push_back(std::move(ids));
+      s.engine.push_back(range);
+    }
+  }
+}
+
 }  // namespace
 
 void build_crew(World& w) {
@@ -154,6 +179,9 @@ void build_crew(World& w) {
     s.art = rng.range(100, 9999);
     s.name = fmt::format("{} {}", system_name(rng), rng.pick(kShipWords));
     if (i % 10 == 3) for (auto& c : s.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // A later hull that carries an earlier one's name with a mark, as the game's successors do: one
+    // name inside the other.
+    if (i == 10) s.name = w.ships[2].name + " II";
     s.grade = 1 + i * 6 / n_ships;
     s.rarity = 1 + static_cast<int>(rng.range(0, 3));
     s.hull_type = i % 4;
@@ -197,6 +225,7 @@ void build_crew(World& w) {
     s.noise = i == 5 ? 1 : 0;
     w.ships.push_back(std::move(s));
   }
+  fit_ships(w);
 }
 
 void write_crew(const World& w, Sink& out) {
@@ -281,8 +310,6 @@ void write_crew(const World& w, Sink& out) {
   int64_t research_for_ships = 0;
   for (const auto& r : w.research)
     if (r.row == 1 && !research_for_ships) research_for_ships = r.id;
-  int64_t component_id = 70000000;
-  const std::vector<std::string> tags = {"Warp", "Armor", "Shield", "Weapon", "Weapon", "Impulse", "Cargo"};
   for (const auto& s : w.ships) {
     auto rng = stream(w.options.seed, "ship", s.id);
     Json e = Json::object();
@@ -316,13 +343,15 @@ void write_crew(const World& w, Sink& out) {
     Json tiers = Json::array();
     for (int t = 1; t <= s.max_tier; ++t) {
       Json comps = Json::array();
-      for (size_t c = 0; c < tags.size(); ++c) {
-        const std::string& tag = tags[c];
+      for (size_t c = 0; c < kShipSlots.size(); ++c) {
+        const int64_t component_id = s.parts[static_cast<size_t>(t - 1)][c];
+        if (!component_id) continue;
+        const std::string& tag = kShipSlots[c];
         Json data = Json::object();
         const int64_t p = static_cast<int64_t>(s.grade) * 10 + t * 3;
         data["tag"] = tag;
         if (tag == "Warp") {
-          data["distance"] = 8 + s.grade * 6 + t * 3 + (s.hull_type == 1 ? 6 : 0);
+          data["distance"] = s.engine[static_cast<size_t>(t - 1)];
           data["speed"] = p * 2;
         } else if (tag == "Armor") {
           data["hp"] = p * 900;
@@ -343,7 +372,7 @@ void write_crew(const World& w, Sink& out) {
         }
         const int64_t loca = 400000000 + component_id;
         Json comp = Json::object();
-        comp["id"] = component_id++;
+        comp["id"] = component_id;
         comp["loca_id"] = loca;
         comp["build_cost"] = t == 1 ? Json::array()
                                     : amounts({{w.resource_id("Parsteel"), 1500LL * t * s.grade},

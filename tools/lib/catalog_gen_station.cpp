@@ -108,6 +108,52 @@ Json buff_values(SeededRandom& rng, int levels, bool percent, bool fraction) {
   return values;
 }
 
+// Research that lengthens warp range, by whom it helps: every ship, one faction's ships or one hull
+// named in the text ({ship} and {successor}: the sample's pair of hulls, one name inside the other).
+// Besides those the game counts, one needs an officer on duty and one gives a percentage, which a
+// range total leaves out; one keeps its values only in its own file.
+struct WarpSeed {
+  const char* name;
+  const char* about;
+  int max_level;
+  double step;  // the value grows by this much a level
+  bool percent = false;
+  bool summary_values = true;
+};
+
+const std::vector<WarpSeed> kWarpResearch = {
+    {"Subspace Field Coils", "Increases the warp range of all ships by {0}.", 10, 2},
+    {"Warp Particle Injection", "Consumes a Warp Particle to increase the warp range of all ships by {0}.", 5, 3},
+    {"Extended Warp Cores", "Increases the warp range of all ships by {0}.", 8, 2, false, false},
+    {"Federation Warp Matrix", "Increases the warp range of all Federation ships by {0}.", 5, 4},
+    {"Karvan Slipstream Charts", "Increases the warp range of all Karvan ships by {0}.", 5, 3},
+    {"Nacelle Alignment", "Increases the warp range of the {ship} by {0}.", 5, 5},
+    {"Prototype Nacelles", "Increases the warp range of the {successor} by {0}.", 5, 6},
+    {"Navigator Drills", "Increases the warp range of all ships by {0} while a Navigator officer is on duty.", 5, 4},
+    {"Warp Field Harmonics", "Increases the warp range of all ships by {0}.", 5, 0.02, true},
+};
+
+// Turns the first general projects of the main trees into the warp research (their ids stay).
+void make_warp_research(World& w) {
+  const std::string ship = w.ships.size() > 10 ? w.ships[2].name : "";
+  const std::string successor = w.ships.size() > 10 ? w.ships[10].name : "";
+  auto seed = kWarpResearch.begin();
+  for (auto& r : w.research) {
+    if (seed == kWarpResearch.end()) break;
+    if (w.trees[r.tree].type != 0 || !r.about.starts_with("Improves ")) continue;
+    std::string about = seed->about;
+    for (const auto& [mark, name] : {std::pair<std::string, std::string>{"{ship}", ship}, {"{successor}", successor}})
+      if (const auto at = about.find(mark); at != std::string::npos) about.replace(at, mark.size(), name);
+    r.name = seed->name;
+    r.about = about;
+    r.max_level = seed->max_level;
+    r.warp_percent = seed->percent;
+    r.buffs_in_summary = seed->summary_values;
+    for (int l = 1; l <= r.max_level; ++l) r.warp_values.push_back(seed->step * l);
+    ++seed;
+  }
+}
+
 }  // namespace
 
 void build_station(World& w) {
@@ -201,6 +247,7 @@ void build_station(World& w) {
   }
   w.research[2].noise = 1;
   w.research[5].noise = 3;
+  make_warp_research(w);
 }
 
 
@@ -301,15 +348,24 @@ void write_station(const World& w, Sink& out) {
     const Tree& tree = w.trees[r.tree];
     auto rr = stream(w.options.seed, "research", r.id);
     const bool artifact = tree.id == kArtifactTree;
-    const bool pct = artifact || rr.chance(0.7);
+    const bool warp = !r.warp_values.empty();
+    const bool pct = warp ? r.warp_percent : artifact || rr.chance(0.7);
     const bool fraction = rr.chance(0.6);
     Json buff = Json::object();
     buff["id"] = r.id % 100000 + 200000;
     buff["loca_id"] = r.loca;
     buff["values"] = buff_values(rr, r.max_level, pct, artifact || fraction);
+    if (warp) {
+      buff["values"] = Json::array();
+      for (double v : r.warp_values) {
+        // Whole ranges as whole numbers, as the game writes them.
+        if (v == static_cast<double>(static_cast<int64_t>(v))) buff["values"].push_back(Json{{"value", static_cast<int64_t>(v)}});
+        else buff["values"].push_back(Json{{"value", v}});
+      }
+    }
     buff["value_is_percentage"] = pct;
     // A few buffs lack the value of their first level, as some game data does.
-    if (r.id % 37 == 0 && !buff["values"].empty()) buff["values"][0] = Json::object();
+    if (!warp && r.id % 37 == 0 && !buff["values"].empty()) buff["values"][0] = Json::object();
 
     Json e = Json::object();
     e["id"] = r.id;

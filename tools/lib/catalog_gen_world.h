@@ -104,6 +104,9 @@ struct Research {
   int64_t shard = 0;                 // artifacts: their shard resource
   int64_t ship = 0;                  // ship research: the hull it names
   std::vector<std::pair<int, int64_t>> refit_unlocks;  // (level, refit id)
+  // Warp research: the buff's value at each level (the total, level 1 first); empty for the others.
+  std::vector<double> warp_values;
+  bool warp_percent = false;
   bool buffs_in_summary = true;
   int noise = 0;
 };
@@ -142,7 +145,14 @@ struct Ship {
   std::vector<Refit> refits;
   Ability ability;
   int noise = 0;
+  // Component ids of each tier (tier 1 first), one per slot of kShipSlots; 0 where the tier lacks
+  // that part. Ids run on from one ship to the next, so a left-out part keeps its id unused.
+  std::vector<std::vector<int64_t>> parts;
+  std::vector<int> engine;  // warp range of each tier's engine (0: the tier has none)
 };
+
+// The component slots of every ship tier, by tag; the first is the warp engine.
+inline const std::vector<std::string> kShipSlots = {"Warp", "Armor", "Shield", "Weapon", "Weapon", "Impulse", "Cargo"};
 
 struct Reward {
   int type;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace quenlow::tools {
 
@@ -21,6 +22,9 @@ ModSimOptions ModSimOptions::for_catalog(const CatalogGenOptions& catalog) {
   o.research_max_levels = ids.research_max_levels;
   o.research_rows = ids.research_rows;
   o.research_lab_id = ids.research_lab_id;
+  o.ship_shapes = ids.ship_shapes;
+  o.warp_research_ids = ids.warp_research;
+  o.featured_hulls = ids.warp_hulls;
   return o;
 }
 
@@ -69,6 +73,78 @@ ModSim::ModSim(ModSimOptions options)
       options_.research_rows.size() == options_.research_ids.size())
     for (size_t i = 0; i < options_.research_ids.size(); ++i)
       research_shape_[options_.research_ids[i]] = {options_.research_max_levels[i], options_.research_rows[i]};
+  for (size_t i = 0; i < options_.warp_research_ids.size(); ++i) warp_plan_[options_.warp_research_ids[i]] = i;
+  if (!options_.ship_shapes.empty() && options_.ship_shapes.size() == options_.hull_ids.size()) plan_fleet();
+}
+
+void ModSim::plan_fleet() {
+  const auto& shapes = options_.ship_shapes;
+  // A stream of its own, so the batches draw what they always drew.
+  SeededRandom r(options_.seed * 0x9E3779B97F4A7C15ull + 0x5EED);
+  // The hulls a warp research names come first; then, shuffled, those the Shipyard builds at this
+  // Ops level (it asks six levels a grade).
+  std::vector<size_t> order, rest;
+  for (int64_t hull : options_.featured_hulls)
+    for (size_t i = 0; i < options_.hull_ids.size(); ++i)
+      if (options_.hull_ids[i] == hull) order.push_back(i);
+  const int64_t grade_cap = std::max<int64_t>(1, ops_level_ / 6);
+  for (size_t i = 0; i < shapes.size(); ++i)
+    if (shapes[i].grade <= grade_cap && !shapes[i].tiers.empty() && std::find(order.begin(), order.end(), i) == order.end())
+      rest.push_back(i);
+  for (size_t i = rest.size(); i > 1; --i) std::swap(rest[i - 1], rest[static_cast<size_t>(r.range(0, static_cast<int64_t>(i) - 1))]);
+  order.insert(order.end(), rest.begin(), rest.end());
+  if (order.empty()) return;
+
+  const int64_t tier_cap = 1 + ops_level_ / 5;
+  for (int64_t k = 0; k < SHIP_IDS.count; ++k) {
+    PlannedShip p;
+    p.shape = order[static_cast<size_t>(k) % order.size()];
+    const ShipShape& s = shapes[p.shape];
+    const auto tiers = static_cast<int64_t>(s.tiers.size());
+    const int64_t top = std::clamp<int64_t>(std::min<int64_t>(s.max_tier, tier_cap), 1, tiers);
+    // Most ships low, a few near the top: the lower of two draws. Levels near the tier's cap.
+    p.tier = 1 + std::min(r.range(0, top - 1), r.range(0, top - 1));
+    p.level = std::clamp<int64_t>(p.tier * 5 - r.range(0, 4), 1, std::max(1, s.max_level));
+
+    // Every part of the tiers below; all but one or two of its own tier, now and then the engine.
+    Json parts = Json::array();
+    for (int64_t t = 1; t < p.tier; ++t)
+      for (int64_t id : s.tiers[static_cast<size_t>(t - 1)]) parts.push_back(id);
+    std::vector<int64_t> fitted = s.tiers[static_cast<size_t>(p.tier - 1)];
+    const int64_t engine = s.engines[static_cast<size_t>(p.tier - 1)];
+    const int64_t missing = 1 + (r.chance(0.35) ? 1 : 0);
+    if (engine && r.chance(0.2)) fitted.erase(std::find(fitted.begin(), fitted.end(), engine));
+    while (static_cast<int64_t>(s.tiers[static_cast<size_t>(p.tier - 1)].size() - fitted.size()) < missing && fitted.size() > 1)
+      fitted.erase(fitted.begin() + r.range(1, static_cast<int64_t>(fitted.size()) - 1));
+    // One in nine of each hull's first ship can pay for its next tier (blueprints belong to the hull, so
+    // the hull's other ships can too). Parts already built for the next tier: a few, or all on some.
+    if (p.tier < tiers) {
+      p.ready = k % 9 == 4 && k < static_cast<int64_t>(order.size());
+      const auto& next = s.tiers[static_cast<size_t>(p.tier)];
+      const auto built = static_cast<size_t>(p.ready && r.chance(0.3) ? static_cast<int64_t>(next.size()) : r.range(0, 3));
+      for (size_t i = 0; i < built && i < next.size(); ++i) fitted.push_back(next[i]);
+    }
+    for (int64_t id : fitted) parts.push_back(id);
+    if (r.chance(0.15)) parts.insert(parts.begin() + r.range(0, static_cast<int64_t>(parts.size())), 0);  // an empty slot
+    p.components = std::move(parts);
+
+    int& state = blueprints_[s.blueprint];
+    state = std::max(state, p.ready ? 2 : 1);
+    fleet_.push_back(std::move(p));
+  }
+  for (const auto& s : shapes) blueprints_.emplace(s.blueprint, 0);
+}
+
+// Blueprints of a hull: plenty where a ship of it is ready to tier up, less than one part's worth where
+// the account has it otherwise, a few hundred toward building it where it doesn't.
+int64_t ModSim::blueprint_amount(int64_t rid) const {
+  SeededRandom r(options_.seed ^ (static_cast<uint64_t>(rid) * 0xC2B2AE3D27D4EB4Full));
+  const int64_t drawn = r.range(0, 1000000);
+  switch (blueprints_.at(rid)) {
+    case 2: return 300 + drawn % 200;
+    case 1: return drawn % 6;
+    default: return drawn % 400;
+  }
 }
 
 std::string ModSim::uuid() {
@@ -78,7 +154,9 @@ std::string ModSim::uuid() {
 }
 
 Json ModSim::resource(int64_t rid, bool alliance) {
-  return {{"type", alliance ? "alliance_resource" : "resource"}, {"rid", rid}, {"amount", rng_.range(0, 90000000)}};
+  int64_t amount = rng_.range(0, 90000000);
+  if (!alliance && blueprints_.count(rid)) amount = blueprint_amount(rid);
+  return {{"type", alliance ? "alliance_resource" : "resource"}, {"rid", rid}, {"amount", amount}};
 }
 
 Json ModSim::officer(int64_t oid) {
@@ -110,8 +188,16 @@ Json ModSim::trait(int64_t oid, int64_t tid) {
 Json ModSim::ship(int64_t psid) {
   Json components = Json::array();
   for (int i = 0; i < 6; ++i) components.push_back(rng_.range(100000, 999999));
-  return {{"type", "ship"}, {"psid", psid}, {"hull_id", hulls_.at(psid)}, {"level", rng_.range(1, 60)},
-          {"tier", rng_.range(1, 10)}, {"components", components}};
+  const int64_t level = rng_.range(1, 60), tier = rng_.range(1, 10);
+  const int64_t k = psid - SHIP_IDS.first;
+  if (k < 0 || k >= static_cast<int64_t>(fleet_.size()))
+    return {{"type", "ship"}, {"psid", psid}, {"hull_id", hulls_.at(psid)}, {"level", level}, {"tier", tier},
+            {"components", components}};
+  // A fleet ship is the same on every sync but for its progress into the next level.
+  const PlannedShip& p = fleet_[static_cast<size_t>(k)];
+  const double progress = static_cast<double>(components[0].get<int64_t>() % 100) / 100.0;
+  return {{"type", "ship"}, {"psid", psid}, {"hull_id", options_.hull_ids[p.shape]}, {"level", p.level},
+          {"tier", p.tier}, {"level_percentage", progress}, {"components", p.components}};
 }
 
 Json ModSim::research(int64_t rid) {
@@ -128,6 +214,12 @@ Json ModSim::research(int64_t rid) {
     else
       level = 0;
     level = std::clamp<int64_t>(level, 0, max);
+  }
+  if (auto plan = warp_plan_.find(rid); plan != warp_plan_.end()) {
+    // Warp research: in turn maxed, untouched and half done.
+    const auto shape = research_shape_.find(rid);
+    const int64_t max = shape != research_shape_.end() ? shape->second.first : 10;
+    level = plan->second % 3 == 0 ? max : plan->second % 3 == 1 ? 0 : max / 2;
   }
   return {{"type", "research"}, {"rid", rid}, {"level", level}};
 }
@@ -270,7 +362,17 @@ Json ModSim::login_dump(size_t records) {
   for (const auto& share : kLoginShares) {
     const std::string kind = share.kind;
     if (kind == "resource") {
-      for (int64_t i = 0, n = count_of(share.per_5000, resources_.count); i < n; ++i) keep(resource(resources_.at(i)));
+      const int64_t n = count_of(share.per_5000, resources_.count);
+      std::unordered_set<int64_t> sent;
+      for (int64_t i = 0; i < n; ++i) {
+        sent.insert(resources_.at(i));
+        keep(resource(resources_.at(i)));
+      }
+      // The blueprints of the fleet's hulls, wherever they stand in the list.
+      for (const auto& p : fleet_) {
+        const int64_t bp = options_.ship_shapes[p.shape].blueprint;
+        if (bp && sent.insert(bp).second) out.push_back({{"type", "resource"}, {"rid", bp}, {"amount", blueprint_amount(bp)}});
+      }
     } else if (kind == "alliance_resource") {
       for (int64_t i = 0, n = count_of(share.per_5000, ALLIANCE_RESOURCE_IDS.count); i < n; ++i)
         keep(resource(ALLIANCE_RESOURCE_IDS.at(i), true));

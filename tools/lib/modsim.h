@@ -62,6 +62,11 @@ struct ModSimOptions {
   std::vector<int64_t> research_max_levels, research_rows;
   // The Research Lab, kept within two levels of Ops as players keep it (-1: none).
   int64_t research_lab_id = -1;
+  // Each hull's tiers and components (same order as hull_ids), so ships are fitted with real parts;
+  // without them ship records carry made-up components.
+  std::vector<ShipShape> ship_shapes;
+  // Warp research, given levels from maxed to untouched; hulls that come first in the fleet.
+  std::vector<int64_t> warp_research_ids, featured_hulls;
 
   // An account that matches the sample catalog made with `catalog` (same seed).
   static ModSimOptions for_catalog(const CatalogGenOptions& catalog);
@@ -109,6 +114,16 @@ class ModSim {
   Json fleet_snapshot(int ships);
   std::string uuid();
 
+  // A ship of the account as it stands: the same for a psid on every sync but its level progress.
+  struct PlannedShip {
+    size_t shape = 0;  // index into ship_shapes
+    int64_t tier = 1, level = 1;
+    Json components;
+    bool ready = false;  // its next tier is meant to be affordable
+  };
+  void plan_fleet();
+  int64_t blueprint_amount(int64_t rid) const;
+
   ModSimOptions options_;
   IdRange missions_ = MISSION_IDS, resources_ = RESOURCE_IDS, officers_ = OFFICER_IDS,
           research_ = RESEARCH_IDS, modules_ = MODULE_IDS, hulls_ = HULL_IDS;
@@ -124,6 +139,9 @@ class ModSim {
   std::vector<int64_t> active_;     // missions in progress
   std::vector<Json> sent_;          // a few records to repeat later
   std::unordered_map<int64_t, std::pair<int64_t, int64_t>> research_shape_;  // id -> (max level, row)
+  std::vector<PlannedShip> fleet_;                   // by psid index, when ship shapes are known
+  std::unordered_map<int64_t, int> blueprints_;      // blueprint id -> 0 not owned, 1 owned, 2 tier-up ready
+  std::unordered_map<int64_t, size_t> warp_plan_;    // warp research id -> its place in the list
 };
 
 }  // namespace quenlow::tools
