@@ -53,8 +53,8 @@ inline GuideViews& guide_views() {
 }
 
 // The guide context of the account on disk, with the views a test set.
-inline guide::_Ctx make_ctx() {
-  guide::_Ctx ctx(data::take_snapshot());
+inline guide::GuideContext make_ctx() {
+  guide::GuideContext ctx(data::take_snapshot());
   const GuideViews& v = guide_views();
   ctx.officers = std::make_shared<const Json>(v.officers);
   ctx.miner = v.miner;

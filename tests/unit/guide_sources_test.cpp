@@ -60,7 +60,7 @@ TEST(GuideSources, BoostersMatchTheKeywordAndStopAtSix) {
                            officer("Rawl", 2, "Raw materials", nullptr, nullptr)});
   for (int i = 0; i < 8; ++i) rows.push_back(officer("Miner " + std::to_string(i), 1, nullptr, nullptr, "Raw Ore cargo"));
   use_officers(rows);
-  const guide::_Ctx ctx = testing::make_ctx();
+  const guide::GuideContext ctx = testing::make_ctx();
   const auto lines = ctx.owned_boosters("Raw Ore");
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0], "Officer: Rho (rank 1, as officer) \u2014 raw ore mining +5%");

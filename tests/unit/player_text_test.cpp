@@ -209,7 +209,7 @@ class PlayerTextWorld : public ::testing::Test {
 TEST_F(PlayerTextWorld, EveryViewReadsRight) {
   const data::Snapshot snap = snapshot();
   const data::Catalog& cat = snap.cat();
-  guide::_Ctx ctx(snap);
+  guide::GuideContext ctx(snap);
 
   std::vector<std::pair<std::string, Json>> replies;
   auto add = [&](std::string where, auto&& make) {

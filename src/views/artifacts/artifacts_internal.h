@@ -28,7 +28,7 @@ std::shared_ptr<const Tables> tables(const Catalog& cat);
 // What the account has, for the entries: the requirement context plus the artifact and ship levels.
 struct Account {
   explicit Account(const Snapshot& snap);
-  _Ctx ctx;
+  RequirementContext ctx;
   std::unordered_map<int64_t, int64_t> ship_tiers;  // hull -> highest tier among the account's ships
   std::vector<int64_t> artifact_levels;             // every artifact-tree project's raw level
 };

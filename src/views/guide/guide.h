@@ -48,9 +48,9 @@ double unit_factor(char unit);
 struct GuideTables;
 
 // The guide context: the catalog and the account as one call of the guide reads them.
-class _Ctx {
+class GuideContext {
  public:
-  explicit _Ctx(const data::Snapshot& snap);
+  explicit GuideContext(const data::Snapshot& snap);
 
   // The snapshot itself, for the views the guide quotes (the station's rows, the next Ops level).
   data::Snapshot snap;
@@ -81,37 +81,37 @@ class _Ctx {
 };
 
 // The help lines for one task of a mission detail (never throws on missing attributes).
-Json how_to(const _Ctx& ctx, const Json& task);
+Json how_to(const GuideContext& ctx, const Json& task);
 
 // One list of help lines per step of the mission, in the mission's step order; empty without a
 // detail file.
 Json guide_steps(const data::Snapshot& snap, int64_t mission_id);
-Json guide_steps(const _Ctx& ctx, int64_t mission_id);
+Json guide_steps(const GuideContext& ctx, int64_t mission_id);
 
 // Where to get a resource: `tips`, and for a resource that comes from research `note`, `source`
 // and `path`. The tips start with the account's own lines ("You ..."), then conversion, mining,
 // drops, missions and the fallback.
 Json resource_help(const data::Snapshot& snap, int64_t resource_id, std::optional<double> need = std::nullopt);
-Json resource_help(const _Ctx& ctx, int64_t resource_id, std::optional<double> need);
+Json resource_help(const GuideContext& ctx, int64_t resource_id, std::optional<double> need);
 
 // The resource sources of one resource as help lines; depth 0 is the top (a depth-1 call lists
 // what an input of a conversion comes from).
-std::vector<std::string> resource_sources(const _Ctx& ctx, int64_t resource_id, std::optional<double> need,
+std::vector<std::string> resource_sources(const GuideContext& ctx, int64_t resource_id, std::optional<double> need,
                                           int depth);
 
 // What the account's unopened tokens of this resource are worth in the resource itself.
-double token_value(const _Ctx& ctx, int64_t resource_id);
+double token_value(const GuideContext& ctx, int64_t resource_id);
 
 // The research path to a research (by id, or by name when no research has that id): `target`,
 // `steps` (prerequisites first), `days`, `short`; with `help`, each short entry gets a `how`.
 // Null when nothing matches.
 Json research_path(const data::Snapshot& snap, int64_t research_id, bool help = false);
 Json research_path(const data::Snapshot& snap, std::string_view research_name, bool help = false);
-Json research_path(const _Ctx& ctx, const Json& id_or_name, bool help);
+Json research_path(const GuideContext& ctx, const Json& id_or_name, bool help);
 
 // The next Operations goal (`level`, `short`, `buildings`, `rewarding`), or null when there is no
 // next Operations level.
 Json ops_goal(const data::Snapshot& snap);
-Json ops_goal(const _Ctx& ctx);
+Json ops_goal(const GuideContext& ctx);
 
 }  // namespace quenlow::guide

@@ -40,7 +40,7 @@ std::string without_placeholders(std::string_view text) {
 
 }  // namespace
 
-_Ctx::_Ctx(const data::Snapshot& snap) : snap(snap), cat(snap.catalog), state(snap.state), prefs(snap.prefs) {
+GuideContext::GuideContext(const data::Snapshot& snap) : snap(snap), cat(snap.catalog), state(snap.state), prefs(snap.prefs) {
   tables = guide::tables(*cat);
   ops = snap.account->ops;
   each_record(*state, "resource", [&](const Json& r) {
@@ -55,7 +55,7 @@ _Ctx::_Ctx(const data::Snapshot& snap) : snap(snap), cat(snap.catalog), state(sn
   miner = warp::miner(snap);
 }
 
-const Json& _Ctx::officer_view() const {
+const Json& GuideContext::officer_view() const {
   if (!officers) {
     try {
       officers = data::officers(snap);
@@ -66,14 +66,14 @@ const Json& _Ctx::officer_view() const {
   return *officers;
 }
 
-std::string _Ctx::sysname(int64_t sid) const {
+std::string GuideContext::sysname(int64_t sid) const {
   const Json label = data::system_label(*cat, std::optional<int64_t>(sid));
   if (!label.is_object()) return fmt::format("system {}", sid);
   const Json& level = label["level"];
   return fmt::format("{} (lvl {})", label["name"].get<std::string>(), level.is_null() ? "?" : data::value_text(level));
 }
 
-std::vector<std::string> _Ctx::owned_boosters(std::string_view keyword) const {
+std::vector<std::string> GuideContext::owned_boosters(std::string_view keyword) const {
   static constexpr size_t kMax = 6;
   std::vector<std::string> lines;
   const std::string kw = lower(keyword);
@@ -118,7 +118,7 @@ std::vector<std::string> _Ctx::owned_boosters(std::string_view keyword) const {
   return lines;
 }
 
-std::string _Ctx::hostile_crew() const {
+std::string GuideContext::hostile_crew() const {
   const Json& list = field(field(officer_view(), "suggestions"), "Hostiles (PvE)");
   std::vector<std::string> names;
   if (list.is_array())

@@ -15,9 +15,9 @@ namespace quenlow::guide {
 using data::as_int;
 using json::field;
 
-Json ops_goal(const data::Snapshot& snap) { return ops_goal(_Ctx(snap)); }
+Json ops_goal(const data::Snapshot& snap) { return ops_goal(GuideContext(snap)); }
 
-Json ops_goal(const _Ctx& ctx) {
+Json ops_goal(const GuideContext& ctx) {
   const Json next = data::next_ops(ctx.snap);
   if (!next.is_object()) return nullptr;
   const GuideTables& t = *ctx.tables;

@@ -29,7 +29,7 @@ int64_t system_level(const data::Catalog& cat, int64_t sid) {
   return sys ? as_int(field(*sys, "level")).value_or(0) : 0;
 }
 
-void add_boosters(const _Ctx& ctx, std::vector<std::string>& lines, std::string_view keyword) {
+void add_boosters(const GuideContext& ctx, std::vector<std::string>& lines, std::string_view keyword) {
   const std::vector<std::string> owned = ctx.owned_boosters(keyword);
   if (!owned.empty()) lines.push_back(std::string(kBest) + join(owned, " \u00b7 "));
 }
@@ -40,7 +40,7 @@ std::string booster_keyword(const std::string& name) {
   return first == "Raw" || first == "Refined" ? name : first;
 }
 
-void mining_lines(const _Ctx& ctx, int64_t rid, const std::string& name, std::optional<double> need,
+void mining_lines(const GuideContext& ctx, int64_t rid, const std::string& name, std::optional<double> need,
                   const std::vector<int64_t>& mined, int depth, std::vector<std::string>& lines) {
   const data::Catalog& cat = *ctx.cat;
   const Json& miner = ctx.miner;
@@ -120,7 +120,7 @@ void mining_lines(const _Ctx& ctx, int64_t rid, const std::string& name, std::op
   if (depth == 0) add_boosters(ctx, lines, booster_keyword(name));
 }
 
-void drop_lines(const _Ctx& ctx, const std::vector<size_t>& droppers, std::vector<std::string>& lines) {
+void drop_lines(const GuideContext& ctx, const std::vector<size_t>& droppers, std::vector<std::string>& lines) {
   const auto& hostiles = ctx.tables->hostiles;
   const Hostile* best = nullptr;
   for (bool capped : {true, false}) {
@@ -146,7 +146,7 @@ void drop_lines(const _Ctx& ctx, const std::vector<size_t>& droppers, std::vecto
 
 }  // namespace
 
-double token_value(const _Ctx& ctx, int64_t rid) {
+double token_value(const GuideContext& ctx, int64_t rid) {
   auto tokens = ctx.tables->tokens.find(data::resource_name(*ctx.cat, rid));
   if (tokens == ctx.tables->tokens.end()) return 0;
   double total = 0;
@@ -155,7 +155,7 @@ double token_value(const _Ctx& ctx, int64_t rid) {
   return total;
 }
 
-std::vector<std::string> resource_sources(const _Ctx& ctx, int64_t rid, std::optional<double> need, int depth) {
+std::vector<std::string> resource_sources(const GuideContext& ctx, int64_t rid, std::optional<double> need, int depth) {
   const data::Catalog& cat = *ctx.cat;
   const GuideTables& t = *ctx.tables;
   const std::string name = data::resource_name(cat, rid);
@@ -243,7 +243,7 @@ std::vector<std::string> resource_sources(const _Ctx& ctx, int64_t rid, std::opt
   return lines;
 }
 
-Json resource_help(const _Ctx& ctx, int64_t rid, std::optional<double> need) {
+Json resource_help(const GuideContext& ctx, int64_t rid, std::optional<double> need) {
   Json tips = Json::array();
   for (std::string& line : resource_sources(ctx, rid, need, 0))
     if (!starts_with(line, "Not mined or dropped")) tips.push_back(std::move(line));
@@ -258,7 +258,7 @@ Json resource_help(const _Ctx& ctx, int64_t rid, std::optional<double> need) {
 }
 
 Json resource_help(const data::Snapshot& snap, int64_t rid, std::optional<double> need) {
-  return resource_help(_Ctx(snap), rid, need);
+  return resource_help(GuideContext(snap), rid, need);
 }
 
 }  // namespace quenlow::guide

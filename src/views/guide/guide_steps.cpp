@@ -49,7 +49,7 @@ bool deep_space(const data::Catalog& cat, int64_t sid) {
 }
 
 // The easiest hostiles that count for a "defeat N hostiles of level L" task.
-std::vector<std::string> hostile_search(const _Ctx& ctx, const Json& attrs, std::optional<int64_t> target) {
+std::vector<std::string> hostile_search(const GuideContext& ctx, const Json& attrs, std::optional<int64_t> target) {
   const int64_t level = as_int(field(attrs, "level")).value_or(1);
   const Json& count_v = field(attrs, "count");
   const std::string count = count_v.is_number() ? data::value_text(count_v) : "1";
@@ -85,7 +85,7 @@ std::vector<std::string> hostile_search(const _Ctx& ctx, const Json& attrs, std:
   return {line};
 }
 
-std::vector<std::string> building_step(const _Ctx& ctx, const Json& attrs) {
+std::vector<std::string> building_step(const GuideContext& ctx, const Json& attrs) {
   const Json& module = field(attrs, "module_id");
   const auto bid = as_int(module.is_null() ? field(attrs, "building_id") : module);
   const int64_t wanted = as_int(field(attrs, "level")).value_or(1);
@@ -134,7 +134,7 @@ std::vector<std::string> building_step(const _Ctx& ctx, const Json& attrs) {
   return lines;
 }
 
-std::vector<std::string> lines_for(const _Ctx& ctx, int64_t type, const Json& attrs) {
+std::vector<std::string> lines_for(const GuideContext& ctx, int64_t type, const Json& attrs) {
   const auto target = positive(field(attrs, "target_system"));
   const std::string sys = target ? ctx.sysname(*target) : std::string();
   switch (type) {
@@ -232,7 +232,7 @@ std::vector<std::string> lines_for(const _Ctx& ctx, int64_t type, const Json& at
 
 }  // namespace
 
-Json how_to(const _Ctx& ctx, const Json& task) {
+Json how_to(const GuideContext& ctx, const Json& task) {
   Json out = Json::array();
   const auto type = as_int(field(task, "type"));
   if (!type) return out;
@@ -240,9 +240,9 @@ Json how_to(const _Ctx& ctx, const Json& task) {
   return out;
 }
 
-Json guide_steps(const data::Snapshot& snap, int64_t mission_id) { return guide_steps(_Ctx(snap), mission_id); }
+Json guide_steps(const data::Snapshot& snap, int64_t mission_id) { return guide_steps(GuideContext(snap), mission_id); }
 
-Json guide_steps(const _Ctx& ctx, int64_t mission_id) {
+Json guide_steps(const GuideContext& ctx, int64_t mission_id) {
   Json out = Json::array();
   if (const Json* detail = ctx.cat->detail(mission_id))
     data::each_task(*detail, [&](const std::string&, const Json& task) { out.push_back(how_to(ctx, task)); });

@@ -35,7 +35,7 @@ struct OrderedSums {
 
 class PathWalk {
  public:
-  PathWalk(const _Ctx& ctx) : ctx_(ctx), details_(data::_research_details(*ctx.cat)) {
+  PathWalk(const GuideContext& ctx) : ctx_(ctx), details_(data::_research_details(*ctx.cat)) {
     if (const Json& records = field(field(*ctx.state, "records"), "research"); records.is_object())
       for (const auto& [key, r] : records.items())
         if (auto rid = as_int(field(r, "rid"))) levels_[*rid] = as_int(field(r, "level")).value_or(0);
@@ -113,7 +113,7 @@ class PathWalk {
   double total_seconds_ = 0;
 
  private:
-  const _Ctx& ctx_;
+  const GuideContext& ctx_;
   std::shared_ptr<const data::ResearchDetails> details_;
   std::unordered_map<int64_t, int64_t> levels_;
   std::unordered_set<int64_t> visited_;
@@ -121,7 +121,7 @@ class PathWalk {
 
 }  // namespace
 
-Json research_path(const _Ctx& ctx, const Json& id_or_name, bool help) {
+Json research_path(const GuideContext& ctx, const Json& id_or_name, bool help) {
   std::optional<int64_t> target;
   if (auto id = as_int(id_or_name); id && ctx.cat->research.contains(*id)) {
     target = id;
@@ -180,11 +180,11 @@ Json research_path(const _Ctx& ctx, const Json& id_or_name, bool help) {
 }
 
 Json research_path(const data::Snapshot& snap, int64_t research_id, bool help) {
-  return research_path(_Ctx(snap), Json(research_id), help);
+  return research_path(GuideContext(snap), Json(research_id), help);
 }
 
 Json research_path(const data::Snapshot& snap, std::string_view research_name, bool help) {
-  return research_path(_Ctx(snap), Json(std::string(research_name)), help);
+  return research_path(GuideContext(snap), Json(std::string(research_name)), help);
 }
 
 }  // namespace quenlow::guide

@@ -62,7 +62,7 @@ void ship_fields(Json& row, const Catalog& cat, int64_t hull, const Json& summar
 }
 
 // The next tier of an owned ship, or null at the top tier or without the file's entry for it.
-Json next_tier(const _Ctx& ctx, const guide::_Ctx& help, const Json& detail, int64_t tier, int64_t max_tier,
+Json next_tier(const RequirementContext& ctx, const guide::GuideContext& help, const Json& detail, int64_t tier, int64_t max_tier,
                const std::unordered_set<int64_t>& fitted) {
   const Json& tiers = field(detail, "tiers");
   if (tier >= max_tier || tier < 0 || !tiers.is_array() || static_cast<size_t>(tier) >= tiers.size()) return nullptr;
@@ -128,7 +128,7 @@ Json next_tier(const _Ctx& ctx, const guide::_Ctx& help, const Json& detail, int
   return out;
 }
 
-Json owned_row(const Snapshot& snap, const _Ctx& ctx, const guide::_Ctx& help, const ShipDetails& details,
+Json owned_row(const Snapshot& snap, const RequirementContext& ctx, const guide::GuideContext& help, const ShipDetails& details,
                const Json& record) {
   const Catalog& cat = snap.cat();
   const int64_t hull = as_int(field(record, "hull_id")).value_or(0);
@@ -163,7 +163,7 @@ Json owned_row(const Snapshot& snap, const _Ctx& ctx, const guide::_Ctx& help, c
   return row;
 }
 
-Json catalog_row(const Catalog& cat, const _Ctx& ctx, const ShipDetails& details, const Json& summary, int64_t hull) {
+Json catalog_row(const Catalog& cat, const RequirementContext& ctx, const ShipDetails& details, const Json& summary, int64_t hull) {
   Json row = Json::object();
   ship_fields(row, cat, hull, summary);
   row["max_tier"] = number_or_null(field(summary, "max_tier"));
@@ -264,8 +264,8 @@ std::shared_ptr<const Json> ships(const Snapshot& snap) {
 Json detail::build_ships(const Snapshot& snap) {
   const Catalog& cat = snap.cat();
   const auto details = ship_details(cat);
-  const _Ctx ctx(snap);
-  guide::_Ctx help(snap);
+  const RequirementContext ctx(snap);
+  guide::GuideContext help(snap);
 
   Json owned = Json::array();
   std::unordered_set<int64_t> owned_hulls;

@@ -22,7 +22,7 @@ namespace quenlow::data {
 using json::field;
 using namespace station_detail;
 
-std::set<int64_t> ops_path_buildings(const Snapshot& snap, const _Ctx& ctx);
+std::set<int64_t> ops_path_buildings(const Snapshot& snap, const RequirementContext& ctx);
 
 namespace {
 
@@ -65,7 +65,7 @@ std::unordered_map<int64_t, int64_t> running_upgrades(const Json& state, int64_t
 }
 
 // The first line of the guide's help on a resource that isn't about what the account holds.
-Json first_tip(const guide::_Ctx& gctx, int64_t rid, double need) {
+Json first_tip(const guide::GuideContext& gctx, int64_t rid, double need) {
   const Json help = guide::resource_help(gctx, rid, need);
   const Json& tips = field(help, "tips");
   if (tips.is_array())
@@ -85,7 +85,7 @@ struct Row {
 }  // namespace
 
 Json _station(const Snapshot& snap) {
-  const _Ctx ctx(snap);
+  const RequirementContext ctx(snap);
   const Catalog& cat = snap.cat();
   const auto files = building_files(cat);
   const auto running = running_upgrades(*snap.state, snap.now);
@@ -95,7 +95,7 @@ Json _station(const Snapshot& snap) {
   } catch (const std::exception&) {
     // Only the path marks depend on it.
   }
-  std::optional<guide::_Ctx> gctx;  // built for the first shortfall that gets help
+  std::optional<guide::GuideContext> gctx;  // built for the first shortfall that gets help
 
   std::vector<Row> rows;
   rows.reserve(cat.buildings.size());
@@ -221,7 +221,7 @@ std::shared_ptr<const Json> station(const Snapshot& snap) {
 }
 
 Json next_ops(const Snapshot& snap) {
-  const _Ctx ctx(snap);
+  const RequirementContext ctx(snap);
   const auto files = building_files(snap.cat());
   const Json& levels = _building_levels(*files, 0);
   if (levels.empty() || ctx.ops >= static_cast<int64_t>(levels.size())) return nullptr;
@@ -230,7 +230,7 @@ Json next_ops(const Snapshot& snap) {
   Json reqs = Json::array();
   if (const Json& list = field(entry, "requirements"); list.is_array())
     for (const Json& q : list) reqs.push_back(ctx.req(q));
-  std::optional<guide::_Ctx> gctx;
+  std::optional<guide::GuideContext> gctx;
   Json costs = ctx.costs(entry);
   for (Json& c : costs) {
     const double need = c["need"].get<double>();

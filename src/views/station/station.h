@@ -23,9 +23,9 @@ const Json& _building_levels(const BuildingFiles& files, int64_t building_id);
 
 // What the account has, for requirement and cost rows. Built from a snapshot whenever a view needs
 // one; keeps pointers into the snapshot's catalog, so it must not outlive the snapshot.
-class _Ctx {
+class RequirementContext {
  public:
-  explicit _Ctx(const Snapshot& snap);
+  explicit RequirementContext(const Snapshot& snap);
 
   const Catalog* c;
   int64_t ops = 1;

@@ -75,7 +75,7 @@ std::optional<double> json_number(const Json& value) {
 
 using namespace station_detail;
 
-_Ctx::_Ctx(const Snapshot& snap) : c(snap.catalog.get()), ops(snap.account->ops) {
+RequirementContext::RequirementContext(const Snapshot& snap) : c(snap.catalog.get()), ops(snap.account->ops) {
   const Json& state = *snap.state;
   each_record(state, "module", [&](const Json& r) {
     if (auto bid = as_int(field(r, "bid"))) have_b[*bid] = as_int(field(r, "level")).value_or(0);
@@ -89,19 +89,19 @@ _Ctx::_Ctx(const Snapshot& snap) : c(snap.catalog.get()), ops(snap.account->ops)
   each_record(state, "officer", [&](const Json& r) { total_officer_level += as_int(field(r, "level")).value_or(0); });
 }
 
-int64_t _Ctx::building_level(int64_t id) const {
+int64_t RequirementContext::building_level(int64_t id) const {
   auto it = have_b.find(id);
   const int64_t level = it == have_b.end() ? 0 : it->second;
   // Operations: the profile's level may be newer than the building record (or the only one there is).
   return id == 0 ? std::max(level, ops) : level;
 }
 
-double _Ctx::amount(int64_t resource_id) const {
+double RequirementContext::amount(int64_t resource_id) const {
   auto it = res.find(resource_id);
   return it == res.end() ? 0.0 : it->second;
 }
 
-Json _Ctx::req(const Json& requirement) const {
+Json RequirementContext::req(const Json& requirement) const {
   const Json& type = field(requirement, "requirement_type");
   const Json& id_value = field(requirement, "requirement_id");
   const Json& need_value = field(requirement, "requirement_level");
@@ -133,7 +133,7 @@ Json _Ctx::req(const Json& requirement) const {
   return row;
 }
 
-Json _Ctx::costs(const Json& level_entry) const {
+Json RequirementContext::costs(const Json& level_entry) const {
   Json rows = Json::array();
   const Json& list = field(level_entry, "costs");
   if (!list.is_array()) return rows;

@@ -26,7 +26,7 @@ constexpr int64_t kTopLevel = 80;
 
 class Planner {
  public:
-  Planner(const _Ctx& ctx, const BuildingFiles& files) : ctx_(ctx), files_(files) {}
+  Planner(const RequirementContext& ctx, const BuildingFiles& files) : ctx_(ctx), files_(files) {}
 
   // Plans building `b` up to level `want`. Requirements on other buildings are planned first; a
   // requirement that leads back to an upgrade being planned ends that building's planning (and is
@@ -175,7 +175,7 @@ class Planner {
   }
 
   static inline const Json kNone = Json::array();
-  const _Ctx& ctx_;
+  const RequirementContext& ctx_;
   const BuildingFiles& files_;
   std::unordered_map<int64_t, int64_t> planned_;
   std::set<std::pair<int64_t, int64_t>> visiting_;
@@ -189,7 +189,7 @@ class Planner {
 }  // namespace
 
 // The ids of the buildings on the way to the next Operations level (used by the station view).
-std::set<int64_t> ops_path_buildings(const Snapshot& snap, const _Ctx& ctx) {
+std::set<int64_t> ops_path_buildings(const Snapshot& snap, const RequirementContext& ctx) {
   const auto files = building_files(snap.cat());
   Planner planner(ctx, *files);
   if (static_cast<int64_t>(_building_levels(*files, 0).size()) > ctx.ops) planner.ensure(0, ctx.ops + 1);
@@ -197,7 +197,7 @@ std::set<int64_t> ops_path_buildings(const Snapshot& snap, const _Ctx& ctx) {
 }
 
 Json ops_path(const Snapshot& snap, int64_t asked) {
-  const _Ctx ctx(snap);
+  const RequirementContext ctx(snap);
   const auto files = building_files(snap.cat());
   const int64_t known = static_cast<int64_t>(_building_levels(*files, 0).size());
   const int64_t next = ctx.ops + 1;
