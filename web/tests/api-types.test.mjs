@@ -28,6 +28,8 @@ const TYPES = {
   ResearchProject: 'pages/research/types',
   OfficersView: 'pages/officers/types',
   ShipsView: 'pages/ships/types',
+  ArtifactsView: 'pages/artifacts/types',
+  ArtifactDetail: 'pages/artifacts/types',
   SetupStatus: 'pages/setup/types',
   GameDirAnswer: 'pages/setup/types',
   BrowseAnswer: 'pages/setup/types',
@@ -118,6 +120,12 @@ async function liveReplies() {
   await add('OfficersView', '/api/officers');
   const ships = await add('ShipsView', '/api/ships');
   assert.ok(ships.owned.length > 0, 'the demo account has ships');
+  // The artifact list, and one artifact in full of every state and kind.
+  const artifacts = await add('ArtifactsView', '/api/artifacts');
+  assert.ok(artifacts.artifacts.length > 0, 'the demo catalog has artifacts');
+  const sample = new Map();
+  for (const a of artifacts.artifacts) for (const k of [a.state, a.kind]) if (!sample.has(k)) sample.set(k, a.id);
+  for (const id of new Set(sample.values())) await add('ArtifactDetail', `/api/artifacts?id=${id}`);
   return replies;
 }
 

@@ -5,6 +5,7 @@ import { DetailPanel } from '../../components/detail-panel';
 import { EmptyState, ErrorState, Skeleton } from '../../components/states';
 import { formatNumber } from '../../lib/format';
 import { useApi } from '../../lib/hooks';
+import { describe } from '../research/types';
 import { Amount, CostList, levelWords, plural, requirementText, Requirements, ShardProgress, StateBadge, Tags } from './parts';
 import { shardNeed, type Artifact, type ArtifactDetail, type LevelRow, type Requirement } from './types';
 
@@ -141,7 +142,7 @@ function Body({ a, full }: { a: Artifact; full: ArtifactDetail | null }) {
         <span class="num">{levelWords(a)}</span>
         <Tags a={a} />
       </p>
-      {a.desc ? <p class="af-desc">{a.desc}</p> : null}
+      {a.desc ? <p class="af-desc">{describe(a.desc, a.value_now ?? a.value_next ?? a.value_max)}</p> : null}
       <Effect a={a} />
       <p class="muted num">
         Power {formatNumber(a.power)} of {formatNumber(a.power_max)}

@@ -6,7 +6,7 @@ import { Badge } from '../../components/badge';
 import { Table, type Column } from '../../components/table';
 import { formatDuration, formatNumber } from '../../lib/format';
 import { Amount, ArtifactLink, CostList, plural, Requirements } from './parts';
-import type { Candidate, ChoiceToken, Currency, Gallery, Mastery, RandomToken, Token } from './types';
+import { aboutText, type Candidate, type ChoiceToken, type Currency, type Gallery, type Mastery, type RandomToken, type Token } from './types';
 
 export function GalleryCard({ gallery }: { gallery: Gallery }) {
   const next = gallery.next;
@@ -36,7 +36,7 @@ export function GalleryCard({ gallery }: { gallery: Gallery }) {
                 <tr key={i} data-buff={b.name}>
                   <td>
                     {b.name}
-                    {b.about ? <div class="muted af-small">{b.about}</div> : null}
+                    {b.about ? <div class="muted af-small">{aboutText(b.about, b.now)}</div> : null}
                   </td>
                   <td class="num">{b.now}</td>
                   <td class="num">{b.next ?? <span class="muted">—</span>}</td>

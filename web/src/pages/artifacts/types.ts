@@ -235,5 +235,11 @@ export function shardNeed(a: Pick<Artifact, 'shard' | 'next'>): number | null {
   return a.next.costs.find((c) => c.id === a.shard.id)?.need ?? null;
 }
 
+const PLACEHOLDER = /\+?\{0[^}]*\}/g;
+
+/** A buff's description where the value has its own columns: "by {0}" goes, any other placeholder gets `value`. */
+export const aboutText = (text: string, value: string) =>
+  text.replace(/\s+by\s+\+?\{0[^}]*\}/g, '').replace(PLACEHOLDER, value).replace(/\s+/g, ' ').trim();
+
 /** Distinct values in the order first met. */
 export const distinct = (values: string[]) => [...new Set(values)];
