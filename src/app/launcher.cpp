@@ -27,6 +27,7 @@
 #include "app/overlay_host.h"
 #include "base/autostart.h"
 #include "util/files.h"
+#include "setup/webpair.h"
 #include "watcher/watcher.h"
 
 namespace quenlow::launcher {
@@ -175,6 +176,7 @@ int run_main(const Options& opt, const paths::Paths& paths) {
   crash::install_crash_logging(paths.DATA / "crash.log");
   // The system's stop request (Ctrl+C, a signal, logging off) does what the tray's Quit does.
   platform::on_stop_request([] { stop_app("Asked to stop by the system"); });
+  webpair::remember_installer(opt.args);
 
   if (port_in_use(paths.DASHBOARD_PORT)) return hand_over(opt, paths);
 
@@ -204,6 +206,7 @@ int run_main(const Options& opt, const paths::Paths& paths) {
   } catch (const std::exception&) {
     spdlog::error("Overlay watcher: {}", crash::describe(std::current_exception()));
   }
+  webpair::claim_pending_in_background();
   start_tray(supervisor);
   crash::spawn("window watch", [] { supervisor.watch_window(); });
 

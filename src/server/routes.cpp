@@ -18,6 +18,7 @@ const RouteTable& table() {
     add_officers_routes(t);
     add_ships_routes(t);
     add_artifacts_routes(t);
+    add_webpair_routes(t);
     add_alerts_routes(t);
     add_overlay_routes(t);
     add_overview_routes(t);

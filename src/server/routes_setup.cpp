@@ -7,6 +7,7 @@
 #include "model/catalog.h"
 #include "server/routes.h"
 #include "setup/setup.h"
+#include "setup/webpair.h"
 #include "util/files.h"
 #include "util/text.h"
 
@@ -47,6 +48,8 @@ Reply connect(Call&) {
   Json answer = setup::connect(dir ? *dir : std::filesystem::path());
   // Only the outcome: the settings file and the error about it can hold the sync token.
   spdlog::info("setup: connect {}", answer.value("ok", false) ? "done" : answer.contains("error") ? "refused" : "incomplete");
+  // A website connect code that waited for the game folder can be claimed now.
+  if (answer.value("ok", false)) webpair::claim_pending_in_background();
   return json_reply(answer);
 }
 

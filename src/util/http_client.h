@@ -1,4 +1,5 @@
-// A small HTTP(S) client: one keep-alive connection to one origin, GET with headers and time-outs.
+// A small HTTP(S) client: one keep-alive connection to one origin, GET and JSON POST with headers and
+// time-outs.
 // Linux: cpp-httplib with OpenSSL and the system certificate store. Windows: WinHTTP behind this header.
 #pragma once
 
@@ -73,6 +74,10 @@ class Connection {
 
   // GET `target` (path and query). Any status is a response; transport failures throw NetworkError.
   Response get(const std::string& target, const Headers& headers);
+
+  // POST `body` as "application/json" to `target`. Any status is a response; transport failures throw
+  // NetworkError.
+  Response post_json(const std::string& target, const Headers& headers, const std::string& body);
 
   // Drops the connection; the next request opens a new one.
   void close();

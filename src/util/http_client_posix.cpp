@@ -119,4 +119,21 @@ Response Connection::get(const std::string& target, const Headers& headers) {
   return Response{result->status, std::move(body)};
 }
 
+Response Connection::post_json(const std::string& target, const Headers& headers, const std::string& body) {
+  httplib::Client& client = impl_->open();
+  httplib::Headers h;
+  for (const auto& [k, v] : headers) h.emplace(k, v);
+  auto result = client.Post(target, h, body, "application/json");
+  if (!result) {
+    const auto err = result.error();
+    close();
+    throw NetworkError(httplib::to_string(err));
+  }
+  if (result->body.size() > impl_->options.max_body_bytes) {
+    close();
+    throw NetworkError(fmt::format("reply larger than {} bytes", impl_->options.max_body_bytes));
+  }
+  return Response{result->status, std::move(result->body)};
+}
+
 }  // namespace quenlow::http_client

@@ -55,6 +55,9 @@ struct Connection::Impl {
     }
   }
 
+  // One request with an optional body; any status is a response, transport failures throw NetworkError.
+  Response send(const wchar_t* verb, const std::string& target, const Headers& headers, const std::string& data);
+
   void close() {
     if (connect) WinHttpCloseHandle(connect);
     if (session) WinHttpCloseHandle(session);
@@ -76,9 +79,20 @@ Connection::~Connection() { impl_->close(); }
 void Connection::close() { impl_->close(); }
 
 Response Connection::get(const std::string& target, const Headers& headers) {
-  impl_->open();
-  const bool https = impl_->url.scheme == "https";
-  InternetHandle request{WinHttpOpenRequest(impl_->connect, L"GET", platform::win::widen(target).c_str(), nullptr,
+  return impl_->send(L"GET", target, headers, {});
+}
+
+Response Connection::post_json(const std::string& target, const Headers& headers, const std::string& body) {
+  Headers with_type = headers;
+  with_type.emplace_back("Content-Type", "application/json");
+  return impl_->send(L"POST", target, with_type, body);
+}
+
+Response Connection::Impl::send(const wchar_t* verb, const std::string& target, const Headers& headers,
+                                 const std::string& data) {
+  open();
+  const bool https = url.scheme == "https";
+  InternetHandle request{WinHttpOpenRequest(connect, verb, platform::win::widen(target).c_str(), nullptr,
                                             WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                             https ? WINHTTP_FLAG_SECURE : 0)};
   if (!request.h) fail("WinHttpOpenRequest");
@@ -89,11 +103,13 @@ Response Connection::get(const std::string& target, const Headers& headers) {
   for (const auto& [k, v] : headers) header_text += platform::win::widen(k + ": " + v + "\r\n");
   const auto failed = [&](const char* what) {
     const DWORD code = GetLastError();
-    impl_->close();
+    close();
     return NetworkError(fmt::format("{} failed: error {}", what, code));
   };
+  void* payload = data.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(data.data());
+  const auto payload_size = static_cast<DWORD>(data.size());
   if (!WinHttpSendRequest(request.h, header_text.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : header_text.c_str(),
-                          header_text.empty() ? 0 : static_cast<DWORD>(-1L), WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
+                          header_text.empty() ? 0 : static_cast<DWORD>(-1L), payload, payload_size, payload_size, 0))
     throw failed("sending the request");
   if (!WinHttpReceiveResponse(request.h, nullptr)) throw failed("receiving the reply");
   DWORD status = 0;
@@ -109,13 +125,13 @@ Response Connection::get(const std::string& target, const Headers& headers) {
                           &length_size, WINHTTP_NO_HEADER_INDEX))
     promised = std::wcstoull(length_text, nullptr, 10);
   std::string body;
-  const size_t limit = impl_->options.max_body_bytes;
+  const size_t limit = options.max_body_bytes;
   for (;;) {
     DWORD available = 0;
     if (!WinHttpQueryDataAvailable(request.h, &available)) throw failed("reading the reply");
     if (available == 0) break;
     if (body.size() + available > limit) {
-      impl_->close();
+      close();
       throw NetworkError(fmt::format("reply larger than {} bytes", limit));
     }
     const size_t old = body.size();
@@ -125,7 +141,7 @@ Response Connection::get(const std::string& target, const Headers& headers) {
     body.resize(old + read);
   }
   if (promised && body.size() != *promised) {
-    impl_->close();
+    close();
     throw NetworkError(fmt::format("the connection closed after {} of {} bytes", body.size(), *promised));
   }
   return Response{static_cast<int>(status), std::move(body)};
