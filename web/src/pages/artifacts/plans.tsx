@@ -239,7 +239,7 @@ function TargetList({ targets, combat, onOpen }: { targets: Candidate[]; combat:
           <span class="muted num">
             {c.action === 'Restore' ? 'restore' : `level ${c.level}`} · +{formatNumber(c.power)} power
             {c.shards ? ` · ${plural(c.shards, 'shard', 'shards')}` : ''}
-            {c.short ? ` · ${formatNumber(c.short)} missing` : ''}
+            {c.short ? ` · short ${formatNumber(c.short)}` : ''}
           </span>
         </li>
       ))}
