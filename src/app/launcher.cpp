@@ -22,6 +22,7 @@
 #include "platform/tray.h"
 #include "receiver/receiver.h"
 #include "base/prefs.h"
+#include "server/hudlan.h"
 #include "server/overlay.h"
 #include "server/server.h"
 #include "app/overlay_host.h"
@@ -201,6 +202,11 @@ int run_main(const Options& opt, const paths::Paths& paths) {
 
   crash::spawn("warm-up", [] { warm_up(g_hooks); });
   crash::spawn("watchdog", [] { supervisor.watchdog(); });
+  try {
+    hudlan::apply();
+  } catch (const std::exception&) {
+    spdlog::error("HUD phone server: {}", crash::describe(std::current_exception()));
+  }
   try {
     overlay::watch([] { return settings::load(); }, [](const Json& prefs) { return server::launch_overlay(prefs); });
   } catch (const std::exception&) {

@@ -106,6 +106,7 @@ Paths compute(const Inputs& in) {
   p.TRIGGERS_FILE = p.APP_DIR / "dashboard" / "storyline_triggers.json";
   p.RECEIVER_PORT = port_from(in.env("VRK_RECEIVER_PORT"), "VRK_RECEIVER_PORT", DEFAULT_RECEIVER_PORT);
   p.DASHBOARD_PORT = port_from(in.env("VRK_DASHBOARD_PORT"), "VRK_DASHBOARD_PORT", DEFAULT_DASHBOARD_PORT);
+  p.HUD_PORT = port_from(in.env("VRK_HUD_PORT"), "VRK_HUD_PORT", DEFAULT_HUD_PORT);
   return p;
 }
 

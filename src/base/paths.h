@@ -20,6 +20,7 @@ inline constexpr std::string_view OLD_DATA_DIR_NAME = "Hollin";
 inline constexpr std::string_view MIGRATION_NOTE = "MOVED-TO-Tessary.txt";
 inline constexpr int DEFAULT_RECEIVER_PORT = 8270;
 inline constexpr int DEFAULT_DASHBOARD_PORT = 8271;
+inline constexpr int DEFAULT_HUD_PORT = 8272;  // the phone server, on the home network
 
 // A setting the program can't start with (a port variable that is not a port number).
 class ConfigError : public std::runtime_error {
@@ -40,6 +41,7 @@ struct Paths {
   fs::path TRIGGERS_FILE;
   int RECEIVER_PORT = DEFAULT_RECEIVER_PORT;
   int DASHBOARD_PORT = DEFAULT_DASHBOARD_PORT;
+  int HUD_PORT = DEFAULT_HUD_PORT;
   bool packaged = false;  // packaged executable, or run from the source tree
   fs::path source_dir;    // the source tree's root (run from source)
 };

@@ -1,8 +1,10 @@
-// Plain TCP checks on the loopback interface.
+// Plain TCP checks on the loopback interface, and this PC's address on the home network.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace quenlow::platform {
 
@@ -24,5 +26,17 @@ inline constexpr int LISTEN_QUEUE = 512;
 // each of those waits a second for its retransmit. Linux takes a second listen() as the new length;
 // the Windows build compiles httplib with the longer queue instead.
 void deepen_listen_queue(long long sock);
+
+// This PC's IPv4 address on the home network: the local address the system picks for a UDP socket
+// "connected" to 10.255.255.255 (nothing is sent); nothing when that is a loopback address or fails.
+std::optional<std::string> lan_ipv4();
+
+// Why a listening socket of ours couldn't bind 0.0.0.0:port right now: nothing when it could, else
+// whether the port is in use and the system's text.
+struct BindProblem {
+  bool in_use = false;
+  std::string text;
+};
+std::optional<BindProblem> any_address_bind_problem(int port);
 
 }  // namespace quenlow::platform

@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include <fmt/format.h>
+
 #include "platform/net.h"
 
 namespace quenlow::platform {
@@ -74,5 +76,45 @@ void prepare_listen_socket(long long sock) {
 // httplib is built here with CPPHTTPLIB_LISTEN_BACKLOG set to LISTEN_QUEUE, and Windows keeps the
 // first listen()'s length anyway.
 void deepen_listen_queue(long long) {}
+
+std::optional<std::string> lan_ipv4() {
+  ensure_winsock();
+  SOCKET s = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  if (s == INVALID_SOCKET) return std::nullopt;
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(1);
+  ::inet_pton(AF_INET, "10.255.255.255", &to.sin_addr);
+  std::optional<std::string> out;
+  sockaddr_in local{};
+  int len = sizeof local;
+  char text[INET_ADDRSTRLEN] = {};
+  if (::connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
+      ::getsockname(s, reinterpret_cast<sockaddr*>(&local), &len) == 0 &&
+      ::inet_ntop(AF_INET, &local.sin_addr, text, sizeof text) != nullptr) {
+    const std::string address = text;
+    if (address.rfind("127.", 0) != 0 && address != "0.0.0.0") out = address;
+  }
+  ::closesocket(s);
+  return out;
+}
+
+std::optional<BindProblem> any_address_bind_problem(int port) {
+  ensure_winsock();
+  SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (s == INVALID_SOCKET) return BindProblem{false, fmt::format("socket error {}", WSAGetLastError())};
+  prepare_listen_socket(static_cast<long long>(s));
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<u_short>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_ANY);
+  std::optional<BindProblem> problem;
+  if (::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(s, 1) != 0) {
+    const int code = WSAGetLastError();
+    problem = BindProblem{code == WSAEADDRINUSE || code == WSAEACCES, fmt::format("socket error {}", code)};
+  }
+  ::closesocket(s);
+  return problem;
+}
 
 }  // namespace quenlow::platform

@@ -19,6 +19,7 @@ const RouteTable& table() {
     add_ships_routes(t);
     add_artifacts_routes(t);
     add_webpair_routes(t);
+    add_hud_routes(t);
     add_alerts_routes(t);
     add_overlay_routes(t);
     add_overview_routes(t);

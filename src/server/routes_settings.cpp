@@ -4,6 +4,7 @@
 #include "model/catalog.h"
 #include "model/status.h"
 #include "base/prefs.h"
+#include "server/hudlan.h"
 #include "server/routes.h"
 #include "server/static_files.h"
 #include "base/autostart.h"
@@ -19,7 +20,10 @@ namespace {
 Reply prefs_get(Call&) { return json_reply(prefs::get()); }
 
 Reply prefs_save(Call& call) {
-  return json_reply(prefs::save(call.body.is_object() ? call.body : Json::object()));
+  const Json saved = prefs::save(call.body.is_object() ? call.body : Json::object());
+  // Phone access follows its switch at once.
+  if (call.body.is_object() && call.body.contains("hud_phone")) hudlan::apply(saved);
+  return json_reply(saved);
 }
 
 Reply settings(Call&) {

@@ -21,7 +21,7 @@ Json faction_warnings(const data::Snapshot& snap);
 Json active_boosts(const data::Snapshot& snap);
 
 // The player's alliance event schedule with each event's next start: `name`, `remind` (minutes),
-// `next`, `in_seconds` and `when`. Filled by the alliance view's next-events schedule.
+// `next`, `in_seconds` and `when`, from the schedule in the preferences.
 Json alliance_events(const data::Snapshot& snap);
 
 // Promo codes new since the last look (`code`, `note`, `expires`). Filled by the promo codes feed.

@@ -48,6 +48,11 @@ class ModelDirs {
     p.APP_DIR = tmp_ / "app";
     p.CATALOG = p.DATA / "catalog";
     p.STATE_FILE = p.DATA / "state.json";
+    // Everything the data folder holds points into the temporary one, so no test writes beside the sources.
+    p.SETTINGS_FILE = p.DATA / "settings.json";
+    p.TOKEN_FILE = p.DATA / "token.txt";
+    p.SYNC_LOG = p.DATA / "sync_log.jsonl";
+    p.APP_LOG = p.DATA / "app.log";
     p.TRIGGERS_FILE = p.APP_DIR / "dashboard" / "storyline_triggers.json";
     fs::create_directories(p.DATA);
     fs::create_directories(p.APP_DIR / "dashboard");
