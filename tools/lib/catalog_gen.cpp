@@ -247,6 +247,7 @@ CatalogIds catalog_ids(const CatalogGenOptions& options) {
     if (b.name == "Research Lab") ids.research_lab_id = b.id;
   }
   for (const auto& h : w.hostiles) ids.hostiles.push_back(h.id);
+  ids.artifacts = catgen::artifact_ids(w);
   for (const auto& [id, name] : catgen::log_only_missions()) ids.log_only_missions.push_back(id);
   ids.ops_building_id = catgen::kOps;
   return ids;

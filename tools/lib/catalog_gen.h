@@ -59,9 +59,21 @@
 //                                    "ShipTier" and an unknown "AllianceLevel"), costs,
 //                                    research_time_in_seconds, strength_increase, rewards [{type 12,
 //                                    resource_id refit id}]}], buffs (a few without the first level's
-//                                    value). Artifact tree id 2118173562 (type 4): levels 5, 10, 15 need
-//                                    building 73. Some levels need research 999999937 or building 9999,
+//                                    value). Some levels need research 999999937 or building 9999,
 //                                    which the catalog doesn't list.
+//   artifact tree                    research tree id 2118173562 (type 4), about 120 projects at full
+//                                    scale (16 small), unlock_level the Ops level. Each one's own shard
+//                                    resource (rarity 1-4, a resource_description saying where shards come
+//                                    from, a few without) is the first cost of its level 1. Kinds by their
+//                                    levels: 12 levels of shards only; 20 levels whose 16-20 also cost
+//                                    "Resource_Artifact_Dust"; temporal, 12 levels whose 9-12 also cost
+//                                    "Resource_Temporal_Artifact_Dust"; mastery, 10 levels asking for
+//                                    "ArtifactLevel" (requirement_id a level 5/10/15, requirement_level a
+//                                    count of artifacts). Levels 5, 10 and 15 need the Artifact Gallery
+//                                    (building 73) at a fifth, two fifths and three fifths of its levels.
+//                                    A few unreleased: a name starting "#" or no description. Buffs are
+//                                    fractions, a few flat amounts. The gallery's levels cost
+//                                    "Resource_Artifact_Hall_Upgrade"; its buffs are fractions a level.
 //   summary: officer                 id, loca_id, art_id, rarity, class, faction, synergy_id, max_rank,
 //                                    captain_ability, ability, below_decks_ability ({id, loca_id,
 //                                    value_type, values [{value, chance}]} or null).
@@ -159,6 +171,26 @@ struct ShipShape {
   std::vector<int64_t> engines;             // the warp engine of each tier (0: the tier has none)
 };
 
+// An artifact as the sample account needs to know it. Level i+1 at index i.
+struct ArtifactShape {
+  int64_t id = 0, shard = 0;
+  int unlock_level = 0;  // the Operations level that unlocks it
+  bool released = true, mastery = false;
+  std::vector<int64_t> shards, dust;  // its own shards and the (regular or temporal) dust each level costs
+  int64_t dust_id = 0;                // which dust (0: none)
+  std::vector<int> gallery;           // the Artifact Gallery level each level needs (0: none)
+};
+
+// The artifact tree, its currencies and the gallery.
+struct ArtifactIds {
+  std::vector<ArtifactShape> artifacts;
+  // Standard, premium and isolytic chests; temporal, uncommon and rare tokens; conversion tokens; artifact
+  // dust and temporal dust (0 where the catalog lacks one).
+  std::vector<int64_t> currencies;
+  int64_t gallery = 0, gallery_parts = 0;  // the gallery building and its upgrade material
+  std::vector<int64_t> gallery_part_costs;  // parts each gallery level costs
+};
+
 // Ids the sample account (the mod simulator) should use so that it matches the catalog.
 struct CatalogIds {
   std::vector<int64_t> missions, systems, resources, officers, ships, research, buildings, hostiles;
@@ -167,6 +199,7 @@ struct CatalogIds {
   std::vector<ShipShape> ship_shapes;                    // by the ship list's index
   std::vector<int64_t> warp_research;                   // projects that lengthen warp range
   std::vector<int64_t> warp_hulls;                      // hulls a warp research names
+  ArtifactIds artifacts;
   int64_t ops_building_id = 0;
   int64_t research_lab_id = -1;  // the Research Lab building
 };

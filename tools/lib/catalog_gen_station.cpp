@@ -52,13 +52,6 @@ const std::vector<std::string> kResearchTopics = {
     "Station Defense", "Resource Generation", "Critical Targeting", "Sensor Sweep", "Officer Training",
     "Protected Cargo", "Piercing Rounds", "Evasive Patterns", "Construction Speed", "Research Speed"};
 
-const std::vector<std::string> kArtifactDescriptions = {
-    "Increases <b>mining speed</b> of Survey ships by {0}.", "Increases cargo capacity of all ships by {0}.",
-    "Increases warp speed by {0}.", "Reduces repair costs by {0}.", "Increases damage against hostiles by {0}.",
-    "Increases Armada damage by {0}.", "Increases hull health when defending the station by {0}.",
-    "Increases critical damage against player ships by {0}.", "Increases loot rewards from hostiles by {0}.",
-    "Increases Isolytic damage by {0}.", "Reduces Apex barrier by {0}."};
-
 std::vector<std::pair<int64_t, int64_t>> level_costs(const World& w, int level, int64_t scale, bool ores) {
   std::vector<std::pair<int64_t, int64_t>> costs;
   const int64_t l = level;
@@ -183,8 +176,8 @@ void build_station(World& w) {
   // Research trees and projects.
   for (const auto& t : kTrees)
     w.trees.push_back({t.fixed_id ? t.fixed_id : w.fresh_id(rng), w.fresh_id(rng, 10000, 9999999), t.type, t.name});
-  const size_t artifact_tree = 8, refit_tree = 9;
-  const int total = w.full ? 1500 : 40;
+  const size_t refit_tree = 9;
+  const int total = w.full ? 1350 : 35;  // outside the artifact tree
   std::vector<int> per_tree(w.trees.size(), 0);
   auto add = [&](size_t tree, std::string name, int max_level) -> Research& {
     Research r;
@@ -217,28 +210,10 @@ void build_station(World& w) {
   }
   Research& ascension = add(5, "Rapid Ascension", 10);
   ascension.about = "Grants Ascend Keys.";
-  // Artifacts: each with its own shard resource, whose rarity is the artifact's.
-  const int artifacts = w.full ? 150 : 5;
-  for (int i = 0; i < artifacts; ++i) {
-    const bool temporal = i % 6 == 5;
-    Research& r = add(artifact_tree, (temporal ? "Temporal " : "") + title_words(rng) + " Relic", temporal ? 12 : 20);
-    r.about = kArtifactDescriptions[static_cast<size_t>(i) % kArtifactDescriptions.size()];
-    r.unlock_level = std::min(ops_max, 10 + i % 25);
-    Resource shard;
-    shard.id = w.fresh_id(rng);
-    shard.loca = w.fresh_id(rng, 10000, 9999999);
-    shard.art = rng.range(100, 9999);
-    shard.name = r.name + " Shard";
-    shard.code = fmt::format("Resource_Artifact_Shard_{}", i);
-    shard.kind = "shard";
-    shard.rarity = 1 + i % 4;
-    shard.description = "Found in Artifact Restoration chests.";
-    r.shard = shard.id;
-    w.resources.push_back(std::move(shard));
-  }
+  build_artifacts(w);
   const std::vector<size_t> general = {0, 1, 2, 3, 4, 6, 7, 10};
   int n = 0;
-  while (static_cast<int>(w.research.size()) < total) {
+  while (static_cast<int>(w.research.size() - w.artifacts.size()) < total) {
     const size_t tree = general[static_cast<size_t>(n++) % general.size()];
     const int max_level = w.trees[tree].type == 0 ? static_cast<int>(rng.range(w.full ? 5 : 1, w.full ? 35 : 8))
                                                   : static_cast<int>(rng.range(1, 5));
@@ -303,7 +278,7 @@ void write_station(const World& w, Sink& out) {
       level["level"] = l;
       level["requirements"] = std::move(reqs);
       if (b.id == kGallery)
-        level["costs"] = amounts({{w.resource_id("Gallery Upgrade Parts"), 10 * l * l}, {w.resource_id("Parsteel"), 5000 * l}});
+        level["costs"] = amounts(gallery_costs(w, l));
       else if (b.section == 2)
         level["costs"] = amounts({{w.resource_id("Alliance Reserve Chits"), 500 * l * l}});
       else
@@ -312,11 +287,11 @@ void write_station(const World& w, Sink& out) {
       level["strength_increase"] = l * 15 + b.id;
       levels.push_back(std::move(level));
     }
-    Json buffs = Json::array();
-    const int nbuffs = b.id == kGallery ? 3 : static_cast<int>(brng.range(0, 2));
+    Json buffs = b.id == kGallery ? gallery_buffs(b, texts) : Json::array();
+    const int nbuffs = b.id == kGallery ? 0 : static_cast<int>(brng.range(0, 2));
     for (int k = 0; k < nbuffs; ++k) {
       const int64_t loca = 300000 + b.id * 10 + k;
-      const bool pct = b.id == kGallery || brng.chance(0.7);
+      const bool pct = brng.chance(0.7);
       Json buff = Json::object();
       buff["id"] = 310000 + b.id * 10 + k;
       buff["loca_id"] = loca;
@@ -346,15 +321,18 @@ void write_station(const World& w, Sink& out) {
   const int64_t lab_max = w.buildings[static_cast<size_t>(kResearchLab)].max_level;
   for (const auto& r : w.research) {
     const Tree& tree = w.trees[r.tree];
+    if (tree.id == kArtifactTree) {
+      write_artifact(w, r, rsummary, rtexts, out);
+      continue;
+    }
     auto rr = stream(w.options.seed, "research", r.id);
-    const bool artifact = tree.id == kArtifactTree;
     const bool warp = !r.warp_values.empty();
-    const bool pct = warp ? r.warp_percent : artifact || rr.chance(0.7);
+    const bool pct = warp ? r.warp_percent : rr.chance(0.7);
     const bool fraction = rr.chance(0.6);
     Json buff = Json::object();
     buff["id"] = r.id % 100000 + 200000;
     buff["loca_id"] = r.loca;
-    buff["values"] = buff_values(rr, r.max_level, pct, artifact || fraction);
+    buff["values"] = buff_values(rr, r.max_level, pct, fraction);
     if (warp) {
       buff["values"] = Json::array();
       for (double v : r.warp_values) {
@@ -390,28 +368,18 @@ void write_station(const World& w, Sink& out) {
     Json levels = Json::array();
     for (int l = 1; l <= r.max_level; ++l) {
       Json reqs = Json::array();
-      if (artifact) {
-        if (l == 1) reqs.push_back(requirement("BuildingLevel", kOps, r.unlock_level));
-        if (l == 5 || l == 10 || l == 15) reqs.push_back(requirement("BuildingLevel", kGallery, l / 5 * 3));
-      } else {
-        for (int64_t p : r.prereqs) reqs.push_back(requirement("ResearchLevel", p, std::min(l, 3)));
-        if (r.row > 0 || l > 1)
-          reqs.push_back(requirement("BuildingLevel", kResearchLab, static_cast<int>(std::min<int64_t>(lab_max, r.row * 2 + l))));
-        if (l == 2 && rr.chance(0.05) && !w.officers.empty())
-          reqs.push_back(requirement("OfficerRank", w.officers[static_cast<size_t>(r.row) % w.officers.size()].id, 2));
-        if (r.ship && l == 1) reqs.push_back(requirement("ShipTier", r.ship, 3));
-        if (l == 3 && rr.chance(0.03)) reqs.push_back(requirement("AllianceLevel", 1, 5));
-        // Requirements on a project and a building the catalog no longer lists.
-        if (l == 2 && r.id % 31 == 0) reqs.push_back(requirement("ResearchLevel", kRetiredResearch, 1));
-        if (l == 3 && r.id % 41 == 0) reqs.push_back(requirement("BuildingLevel", kRetiredBuilding, 1));
-      }
+      for (int64_t p : r.prereqs) reqs.push_back(requirement("ResearchLevel", p, std::min(l, 3)));
+      if (r.row > 0 || l > 1)
+        reqs.push_back(requirement("BuildingLevel", kResearchLab, static_cast<int>(std::min<int64_t>(lab_max, r.row * 2 + l))));
+      if (l == 2 && rr.chance(0.05) && !w.officers.empty())
+        reqs.push_back(requirement("OfficerRank", w.officers[static_cast<size_t>(r.row) % w.officers.size()].id, 2));
+      if (r.ship && l == 1) reqs.push_back(requirement("ShipTier", r.ship, 3));
+      if (l == 3 && rr.chance(0.03)) reqs.push_back(requirement("AllianceLevel", 1, 5));
+      // Requirements on a project and a building the catalog no longer lists.
+      if (l == 2 && r.id % 31 == 0) reqs.push_back(requirement("ResearchLevel", kRetiredResearch, 1));
+      if (l == 3 && r.id % 41 == 0) reqs.push_back(requirement("BuildingLevel", kRetiredBuilding, 1));
       std::vector<std::pair<int64_t, int64_t>> costs;
-      if (artifact) {
-        const bool temporal = r.max_level == 12;
-        costs.push_back({r.shard, static_cast<int64_t>(l) * 5});
-        if (!temporal && l >= 16) costs.push_back({w.resource_id("Artifact Dust"), static_cast<int64_t>(l) * 40});
-        if (temporal && l >= 9) costs.push_back({w.resource_id("Temporal Artifact Dust"), static_cast<int64_t>(l) * 30});
-      } else if (r.name == "Rapid Ascension") {
+      if (r.name == "Rapid Ascension") {
         costs.push_back({w.resource_id("Ascension Commission Approval"), 1});
       } else {
         costs = level_costs(w, r.row * 3 + l, 1 + r.row % 3, false);

@@ -181,6 +181,23 @@ struct Mission {
   std::vector<Task> tasks;
 };
 
+// The four kinds of artifact, told apart by what their levels ask for.
+enum class ArtifactKind { twelve, regular, temporal, mastery };
+
+// An artifact: a project of the artifact tree with a shard resource of its own. Level i+1 at index i.
+struct Artifact {
+  int64_t research;  // the project's id
+  ArtifactKind kind;
+  int rarity;               // its shard's
+  bool released = true;
+  bool percent = true;      // buff values are fractions; else flat amounts
+  int64_t step;             // buff growth a level: thousandths, or whole units when flat
+  std::vector<int64_t> shards, dust;  // own shards and (regular or temporal) dust each level costs
+  std::vector<int> gallery;           // Artifact Gallery level each level needs (0: none)
+  std::vector<std::vector<std::pair<int, int>>> mastery;  // (level threshold, how many artifacts) per level
+  std::vector<int64_t> power;
+};
+
 struct World {
   CatalogGenOptions options;
   bool full = false;
@@ -195,6 +212,7 @@ struct World {
   std::vector<Officer> officers;
   std::vector<Ship> ships;
   std::vector<Mission> missions;
+  std::vector<Artifact> artifacts;
   std::unordered_set<int64_t> used_ids;
 
   // A new id in [lo, hi] not used by any other item.
@@ -217,6 +235,7 @@ void build_economy(World& w);
 void fill_resources(World& w);  // after the crew, which adds blueprints and shards
 void build_galaxy(World& w);
 void build_station(World& w);
+void build_artifacts(World& w);  // by build_station, where the artifact tree's projects go
 void build_crew(World& w);
 void build_missions(World& w);
 World build_world(const CatalogGenOptions& options);
@@ -244,6 +263,14 @@ class Sink {
 void write_economy(const World& w, Sink& out);   // resources, consumables, forbidden tech, hazards, misc
 void write_galaxy(const World& w, Sink& out);    // systems, hostiles
 void write_station(const World& w, Sink& out);   // buildings, research
+
+// The artifact tree and the Artifact Gallery, for the station's writer: an artifact's summary entry, texts
+// and file; the gallery's costs of a level, and its buffs (their names and descriptions go into `texts`).
+const Artifact* artifact_of(const World& w, int64_t research);
+void write_artifact(const World& w, const Research& r, Json& summary, Json& texts, Sink& out);
+std::vector<std::pair<int64_t, int64_t>> gallery_costs(const World& w, int level);
+Json gallery_buffs(const Building& gallery, Json& texts);
+ArtifactIds artifact_ids(const World& w);  // what the sample account needs of them
 void write_crew(const World& w, Sink& out);      // officers, ships
 void write_missions(const World& w, Sink& out);  // missions and their titles
 

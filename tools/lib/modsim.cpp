@@ -25,6 +25,7 @@ ModSimOptions ModSimOptions::for_catalog(const CatalogGenOptions& catalog) {
   o.ship_shapes = ids.ship_shapes;
   o.warp_research_ids = ids.warp_research;
   o.featured_hulls = ids.warp_hulls;
+  o.artifacts = ids.artifacts;
   return o;
 }
 
@@ -75,6 +76,7 @@ ModSim::ModSim(ModSimOptions options)
       research_shape_[options_.research_ids[i]] = {options_.research_max_levels[i], options_.research_rows[i]};
   for (size_t i = 0; i < options_.warp_research_ids.size(); ++i) warp_plan_[options_.warp_research_ids[i]] = i;
   if (!options_.ship_shapes.empty() && options_.ship_shapes.size() == options_.hull_ids.size()) plan_fleet();
+  plan_artifacts();
 }
 
 void ModSim::plan_fleet() {
@@ -156,6 +158,7 @@ std::string ModSim::uuid() {
 Json ModSim::resource(int64_t rid, bool alliance) {
   int64_t amount = rng_.range(0, 90000000);
   if (!alliance && blueprints_.count(rid)) amount = blueprint_amount(rid);
+  if (auto a = artifact_amounts_.find(rid); !alliance && a != artifact_amounts_.end()) amount = a->second;
   return {{"type", alliance ? "alliance_resource" : "resource"}, {"rid", rid}, {"amount", amount}};
 }
 
@@ -221,12 +224,14 @@ Json ModSim::research(int64_t rid) {
     const int64_t max = shape != research_shape_.end() ? shape->second.first : 10;
     level = plan->second % 3 == 0 ? max : plan->second % 3 == 1 ? 0 : max / 2;
   }
+  if (auto a = artifact_levels_.find(rid); a != artifact_levels_.end()) level = a->second;
   return {{"type", "research"}, {"rid", rid}, {"level", level}};
 }
 
 Json ModSim::module(int64_t bid) {
   int64_t level = bid == 0 ? ops_level_ : std::min(ops_level_, rng_.range(1, ops_level_));
   if (bid == options_.research_lab_id) level = std::max(level, ops_level_ - 2);
+  if (bid == options_.artifacts.gallery && gallery_level_ >= 0) level = gallery_level_;
   return {{"type", "module"}, {"bid", bid}, {"level", level}};
 }
 
@@ -373,6 +378,9 @@ Json ModSim::login_dump(size_t records) {
         const int64_t bp = options_.ship_shapes[p.shape].blueprint;
         if (bp && sent.insert(bp).second) out.push_back({{"type", "resource"}, {"rid", bp}, {"amount", blueprint_amount(bp)}});
       }
+      // Artifact shards, dust and tokens likewise.
+      for (const auto& [rid, amount] : artifact_amounts_)
+        if (sent.insert(rid).second) out.push_back({{"type", "resource"}, {"rid", rid}, {"amount", amount}});
     } else if (kind == "alliance_resource") {
       for (int64_t i = 0, n = count_of(share.per_5000, ALLIANCE_RESOURCE_IDS.count); i < n; ++i)
         keep(resource(ALLIANCE_RESOURCE_IDS.at(i), true));
@@ -384,9 +392,22 @@ Json ModSim::login_dump(size_t records) {
     } else if (kind == "ship") {
       for (int64_t i = 0, n = count_of(share.per_5000, SHIP_IDS.count); i < n; ++i) keep(ship(SHIP_IDS.at(i)));
     } else if (kind == "research") {
-      for (int64_t i = 0, n = count_of(share.per_5000, research_.count); i < n; ++i) keep(research(research_.at(i)));
+      const int64_t n = count_of(share.per_5000, research_.count);
+      std::unordered_set<int64_t> sent;
+      for (int64_t i = 0; i < n; ++i) {
+        sent.insert(research_.at(i));
+        keep(research(research_.at(i)));
+      }
+      // Every artifact, wherever it stands in the list.
+      for (const auto& [rid, level] : artifact_levels_)
+        if (sent.insert(rid).second) out.push_back({{"type", "research"}, {"rid", rid}, {"level", level}});
     } else if (kind == "module") {
-      for (int64_t i = 0, n = count_of(share.per_5000, modules_.count); i < n; ++i) keep(module(modules_.at(i)));
+      bool gallery = gallery_level_ < 0;
+      for (int64_t i = 0, n = count_of(share.per_5000, modules_.count); i < n; ++i) {
+        gallery = gallery || modules_.at(i) == options_.artifacts.gallery;
+        keep(module(modules_.at(i)));
+      }
+      if (!gallery) out.push_back({{"type", "module"}, {"bid", options_.artifacts.gallery}, {"level", gallery_level_}});
     } else if (kind == "ft") {
       for (int64_t i = 0, n = count_of(share.per_5000, FT_IDS.count); i < n; ++i) keep(ft(FT_IDS.at(i)));
     } else if (kind == "inventory") {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -67,6 +68,8 @@ struct ModSimOptions {
   std::vector<ShipShape> ship_shapes;
   // Warp research, given levels from maxed to untouched; hulls that come first in the fleet.
   std::vector<int64_t> warp_research_ids, featured_hulls;
+  // The artifact tree, its currencies and the gallery, so artifact levels, shards and tokens make sense.
+  ArtifactIds artifacts;
 
   // An account that matches the sample catalog made with `catalog` (same seed).
   static ModSimOptions for_catalog(const CatalogGenOptions& catalog);
@@ -122,6 +125,7 @@ class ModSim {
     bool ready = false;  // its next tier is meant to be affordable
   };
   void plan_fleet();
+  void plan_artifacts();  // modsim_artifacts.cpp
   int64_t blueprint_amount(int64_t rid) const;
 
   ModSimOptions options_;
@@ -142,6 +146,9 @@ class ModSim {
   std::vector<PlannedShip> fleet_;                   // by psid index, when ship shapes are known
   std::unordered_map<int64_t, int> blueprints_;      // blueprint id -> 0 not owned, 1 owned, 2 tier-up ready
   std::unordered_map<int64_t, size_t> warp_plan_;    // warp research id -> its place in the list
+  std::map<int64_t, int64_t> artifact_levels_;   // artifact research id -> its level
+  std::map<int64_t, int64_t> artifact_amounts_;  // shards, dust, chests and tokens -> amount (sent in id order)
+  int64_t gallery_level_ = -1;                             // -1: no gallery in the catalog
 };
 
 }  // namespace quenlow::tools
