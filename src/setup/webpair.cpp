@@ -372,6 +372,11 @@ Pairing& process_pairing() {
 
 void open_in_browser(const std::string& url) {
   if (!web_address(url)) return;
+  // Test runs never start a real browser, as for the app window.
+  if (platform::env("HL_TEST_HOOKS").value_or("") == "1") {
+    spdlog::info("Test run: not opening {} in the default browser", url);
+    return;
+  }
   if (!platform::has_display()) {
     spdlog::info("No display to open {} on", url);
     return;
