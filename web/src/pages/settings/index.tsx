@@ -16,10 +16,12 @@ import { AccountCard, AlertsCard, AllianceCard, OverlayCard, PromoCard } from '.
 import { AppCard, GameDataCard, type AppSettings } from './system';
 import { SetupCard } from '../setup/card';
 import { BackupCard } from './backup';
+import { WebsiteCard } from './website';
 
 const SECTIONS = [
   ['refresh', 'Game data'],
   ['setup', 'Game connection'],
+  ['website', 'Website'],
   ['appearance', 'Appearance'],
   ['alerts', 'Alerts'],
   ['alliance', 'Alliance events'],
@@ -274,6 +276,7 @@ export function SettingsPage({ section, prefs: shellPrefs }: { section: string |
           <Skeleton rows={3} />
         )}
         <SetupCard />
+        <WebsiteCard />
         <AppearanceCard {...props} />
         {/* The dashboard only answers on this computer, so the browser's system is the app's. */}
         <AlertsCard {...props} toasts={/Windows/.test(navigator.userAgent)} />

@@ -13,6 +13,7 @@ import { Badge } from '../../components/badge';
 import { ErrorState } from '../../components/states';
 import { CheckIcon, DownloadIcon } from '../../components/icons';
 import { ProgressBar } from '../settings/system';
+import type { WebpairStatus } from '../settings/website';
 import type { BrowseAnswer, ConnectAnswer, GameDirAnswer, SetupStatus } from './types';
 
 const POLL_MS = 2000;
@@ -280,8 +281,11 @@ function SyncStep({ status, state }: { status: SetupStatus; state: StepState }) 
 export function SetupPage({ logo, onOpenDashboard }: { logo: LogoName | null; onOpenDashboard: () => void }) {
   const [status, setStatus] = useState<SetupStatus | null>(null);
   const [error, setError] = useState<ApiError | null>(null);
+  // A connect code from the website's download waits until the mod is connected here.
+  const [codeWaiting, setCodeWaiting] = useState(false);
   const load = useCallback(async () => {
-    const res = await getJson<SetupStatus>('/api/setup/status');
+    const [res, pairing] = await Promise.all([getJson<SetupStatus>('/api/setup/status'), getJson<WebpairStatus>('/api/webpair')]);
+    if (pairing.ok) setCodeWaiting(pairing.data.pending_code);
     if (res.ok) {
       setStatus(res.data);
       setError(null);
@@ -330,6 +334,12 @@ export function SetupPage({ logo, onOpenDashboard }: { logo: LogoName | null; on
                   Open the dashboard
                 </button>
               </div>
+            ) : null}
+            {codeWaiting ? (
+              <p class="note" role="status" data-testid="setup-webpair-pending">
+                A website connect code is waiting. Once the game is found and the mod connected, Quenlow uses it to connect
+                this PC to your web account.
+              </p>
             ) : null}
             <ol class="setup-steps">
               <GameStep status={status} state={stateOf(0)} onChanged={load} />
