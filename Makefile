@@ -27,10 +27,10 @@ web: setup
 build: setup $(BUILD)/build.ninja web
 	cmake --build $(BUILD)
 
-# Builds the two programs it needs, seeds a demo data folder (sample catalog and account) and starts
-# the app on it.
+# Builds the programs it needs, seeds a demo data folder (sample catalog and account) and starts the app
+# on it, beside a stand-in of the web service.
 run: setup $(BUILD)/build.ninja web
-	cmake --build $(BUILD) --target quenlow quenlow-demo-seed
+	cmake --build $(BUILD) --target quenlow quenlow-demo-seed quenlow-web-service
 	@BUILD=$(BUILD) DEMO_DATA=$(DEMO_DATA) scripts/run-demo.sh
 
 # A first run from nothing, offline: fresh data folder, stand-in game folder, local catalog site.
