@@ -1,5 +1,7 @@
 #include "model/snapshot.h"
 
+#include "model/history_file.h"
+
 #include <mutex>
 
 #include "base/paths.h"
@@ -106,7 +108,7 @@ Snapshot take_snapshot() {
   const StateRef state = State::current();
   snap.state = state.json;
   snap.account = process_account_facts(state);
-  snap.history = empty_list();
+  snap.history = history_snapshots();
   snap.prefs = process_view_prefs();
   snap.key.catalog = snap.catalog->generation;
   snap.key.state = state.identity;

@@ -7,7 +7,7 @@
 
 namespace quenlow::watcher {
 
-// Sources whose features are not built yet answer "nothing"; the header names what fills each.
+// The facts the watcher reads from other parts of the app, as the header describes them.
 Json faction_warnings(const data::Snapshot& snap) { return *data::alerts(snap); }
 Json active_boosts(const data::Snapshot&) { return Json::array(); }
 Json alliance_events(const data::Snapshot& snap) {
@@ -18,7 +18,5 @@ bool game_running() { return false; }
 Json mod_problems(bool running, std::optional<std::chrono::system_clock::time_point> app_started) {
   return setup::mod_problems(setup::find_game_dir(), running, app_started);
 }
-void history_backfill() {}
-void history_maybe_record(const data::Snapshot&) {}
 
 }  // namespace quenlow::watcher

@@ -34,9 +34,5 @@ bool game_running();
 // kind "targets", `hosts`: the setup check's answer for the game folder it finds.
 Json mod_problems(bool running, std::optional<std::chrono::system_clock::time_point> app_started);
 
-// The progress history: fills in missed days once at start, and takes its snapshot when one is due.
-// Filled by the progress history.
-void history_backfill();
-void history_maybe_record(const data::Snapshot& snap);
 
 }  // namespace quenlow::watcher

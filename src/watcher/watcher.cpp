@@ -13,6 +13,7 @@
 #include "platform/system.h"
 #include "views/artifacts/artifacts.h"
 #include "views/overview/jobs.h"
+#include "watcher/history.h"
 #include "watcher/sources.h"
 
 namespace quenlow::watcher {
@@ -185,7 +186,7 @@ void Watcher::pass(const World& world) {
     }
   };
   if (world.catalog) {
-    step("history", [&] { history_maybe_record(account()); });
+    step("history", [&] { history::maybe_record(account().cat(), *account().state, account().now); });
     step("timers", [&] { check_timers(data::jobs(account()), account().now); });
     step("factions", [&] { check_factions(field(*account().state, "updated_at"), faction_warnings(account())); });
     step("artifacts", [&] { check_artifacts(field(*account().state, "updated_at"), data::ready_names(account())); });
@@ -230,7 +231,7 @@ void start() {
   std::call_once(once, [] {
     crash::spawn("Watcher", [] {
       try {
-        history_backfill();
+        if (current_world().catalog) history::backfill(*data::catalog());
       } catch (...) {
         spdlog::error("history backfill failed: {}", crash::describe(std::current_exception()));
       }

@@ -93,6 +93,24 @@ TEST_F(AppAlerts, AFinishedTimerAlertsExactlyOnce) {
   EXPECT_EQ(alerts("?since=1")["events"].size(), 1u);
 }
 
+TEST_F(AppAlerts, ASyncGivesOneProgressSnapshot) {
+  const fs::path history = tmp_.path() / "data" / "history.jsonl";
+  const int64_t now = unix_now();
+  sync(Json::array({Json{{"type", "resource"}, {"rid", 1}, {"amount", 10}}}));
+  ASSERT_TRUE(testing::wait_until([&] { return fs::exists(history); }, std::chrono::seconds(30)));
+  // A second sync ten seconds later with a timer that ends at once: its alert shows that a pass has seen the
+  // new sync, which is too soon after the first snapshot for another.
+  sync(Json::array({Json{{"type", "resource"}, {"rid", 1}, {"amount", 11}}, job("soon", now, 1)}));
+  ASSERT_TRUE(testing::wait_until([&] { return bodies().size() >= 1; }, std::chrono::seconds(30))) << alerts().dump();
+  const std::string text = testing::read_text(history);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  auto res = get("/api/history");
+  ASSERT_TRUE(res);
+  const Json series = json::parse(res->body);
+  ASSERT_EQ(series["points"].size(), 1u) << res->body;
+  EXPECT_EQ(series["since"], series["points"][0]["t"]);
+}
+
 TEST_F(AppAlerts, TestAlertAndOddSinceValues) {
   httplib::Client c("127.0.0.1", app_->port());
   auto posted = c.Post("/api/alerts/test", "{}", "application/json");

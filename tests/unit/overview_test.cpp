@@ -190,7 +190,8 @@ TEST(HistorySeries, Periods) {
     std::optional<double> days;
     std::vector<int64_t> times;
   };
-  const std::vector<Case> cases = {{std::nullopt, {100, 56799, 56800, 99999}}, {0.5, {56800, 99999}}, {0, {}}};
+  const std::vector<Case> cases = {{std::nullopt, {100, 56799, 56800, 99999}}, {0.5, {56800, 99999}}, {0, {100, 56799, 56800, 99999}},
+                                 {-1, {}}};
   for (const Case& c : cases) {
     const Json series = data::history_series(snap, c.days);
     std::vector<int64_t> got;

@@ -125,7 +125,8 @@ std::shared_ptr<const Json> alerts(const Snapshot& snap) {
 
 Json history_series(const Snapshot& snap, std::optional<double> days) {
   static constexpr const char* MEMBERS[] = {"t", "ops", "mm", "missions", "research", "officers", "ships", "art", "art_levels"};
-  const bool limited = days && std::isfinite(*days);
+  // 0 days, like none, means the whole history.
+  const bool limited = days && std::isfinite(*days) && *days != 0;
   const double from = limited ? static_cast<double>(snap.now) - *days * 86400.0 : 0;
   Json points = Json::array();
   for (const Json& snapshot : *snap.history) {

@@ -31,7 +31,7 @@ Json _faction_warnings(const Snapshot& snap);
 
 // The history chart's series: `points` (each exactly `t`, `ops`, `mm`, `missions`, `research`,
 // `officers`, `ships`, `art`, `art_levels`) for the snapshots of the last `days` days before the
-// snapshot's `now` (any fraction; every snapshot when absent), and `since` (the first point's `t`
+// snapshot's `now` (any fraction; every snapshot when absent or 0), and `since` (the first point's `t`
 // or null).
 Json history_series(const Snapshot& snap, std::optional<double> days = std::nullopt);
 
