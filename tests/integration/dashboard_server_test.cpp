@@ -155,7 +155,7 @@ TEST_F(DashboardServer, WithCatalog) {
   write_text(data() / "catalog" / "version.txt", " 42.1\n");
   auto c = client();
   EXPECT_EQ(body_of(c.Get("/api/settings"))["catalog_version"], "42.1");
-  auto missing = c.Get("/api/ships");  // a feature this build doesn't have
+  auto missing = c.Get("/api/no-such-view");  // an API path no feature answers
   ASSERT_TRUE(missing);
   EXPECT_EQ(missing->status, 404);
   EXPECT_EQ(missing->body, R"({"error":"not found"})");
