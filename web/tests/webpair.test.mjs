@@ -145,9 +145,12 @@ test('a code from a second start waits on the setup page until the app uses it; 
   const action = page.getByTestId('webpair-action');
   await page.getByTestId('webpair-code').getByText('ABCD-EFGH-2345').waitFor();
   assert.equal(await action.textContent(), 'Cancel');
-  await action.click();
+  // From the keyboard: the focus stays on the button as its word changes.
+  await action.focus();
+  await page.keyboard.press('Enter');
   await page.locator('[data-testid=webpair-action][data-action=start]').waitFor();
   assert.equal(await action.textContent(), 'Connect to website');
+  assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('data-testid')), 'webpair-action');
   assert.equal(await page.getByTestId('webpair-code').count(), 0);
   assert.equal(await page.getByTestId('webpair-state').getAttribute('data-state'), 'idle');
   assert.doesNotMatch(modSettings(), /vantry_web/);

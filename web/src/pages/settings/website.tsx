@@ -146,6 +146,7 @@ export function WebsiteCard() {
   const connected = !!status?.connected_to;
   const action = busy ? 'cancel' : connected ? 'disconnect' : 'start';
   const send = async () => {
+    if (sending || !status) return;
     setSending(true);
     setRequestError(null);
     const res = await postJson<WebpairStatus>(`/api/webpair/${action}`);
@@ -172,12 +173,13 @@ export function WebsiteCard() {
       title="Website"
       intro="Connect this PC to your account on the website, so the mod sends your syncs there too. You approve it on the website: no password or token to copy."
       aside={
-        // One button whose word follows the state, so focus stays on it as the state moves on.
+        // One button whose word follows the state, so focus stays on it as the state moves on; marked
+        // rather than disabled while a request runs, as a disabled button would drop the focus.
         <button
           type="button"
           class={`btn${action === 'start' ? ' btn-primary' : ''}`}
           onClick={send}
-          disabled={sending || !status}
+          aria-disabled={sending || !status ? 'true' : undefined}
           data-testid="webpair-action"
           data-action={action}
         >
