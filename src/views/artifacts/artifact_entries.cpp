@@ -92,6 +92,18 @@ Tables load_tables(const Catalog& cat) {
     t.buff_names = translation_lookup(*modules, "starbase_module_buff_name");
     t.buff_about = translation_lookup(*modules, "starbase_module_buff_description");
   }
+  const auto descriptions = _research_descriptions(cat);
+  for (const Json& item : cat.research) {
+    if (as_int(field(field(item, "research_tree"), "id")) != ARTIFACT_TREE) continue;
+    const auto id = as_int(field(item, "id"));
+    if (!id) continue;
+    const std::string loca = id_text(field(item, "loca_id"));
+    const auto it = loca.empty() ? descriptions->end() : descriptions->find(loca);
+    std::string desc = it == descriptions->end() ? "" : text::plain_text(it->second);
+    Json categories = Json::array();
+    for (std::string& c : artifact_text::categories(desc)) categories.push_back(std::move(c));
+    t.described.emplace(*id, std::make_pair(std::move(desc), std::move(categories)));
+  }
   return t;
 }
 
@@ -165,9 +177,9 @@ Json entry(const Catalog& cat, const Tables& tables, const Account& account, con
   const int64_t level = std::clamp<int64_t>(raw == account.ctx.have_r.end() ? 0 : raw->second, 0, max);
 
   const std::string loca = id_text(field(summary, "loca_id"));
-  const auto descriptions = _research_descriptions(cat);
-  const auto desc_it = loca.empty() ? descriptions->end() : descriptions->find(loca);
-  const std::string desc = desc_it == descriptions->end() ? "" : text::plain_text(desc_it->second);
+  static const std::pair<std::string, Json> undescribed{"", Json::array({"Other"})};
+  const auto described = tables.described.find(id);
+  const auto& [desc, categories] = described == tables.described.end() ? undescribed : described->second;
   const auto name_it = loca.empty() ? cat.research_names.end() : cat.research_names.find(loca);
   const std::string raw_name = name_it == cat.research_names.end() ? "" : text::trim(name_it->second);
   const int64_t ops = as_int(field(summary, "unlock_level")).value_or(0);
@@ -248,7 +260,7 @@ Json entry(const Catalog& cat, const Tables& tables, const Account& account, con
   out["art"] = field(summary, "art_id").is_number() ? field(summary, "art_id") : Json(nullptr);
   out["rarity"] = rarity_label(shard_item ? field(*shard_item, "rarity") : Json());
   out["kind"] = kind;
-  out["categories"] = artifact_text::categories(desc);
+  out["categories"] = categories;
   Json ships = Json::array();
   const std::string low = text::lower(desc);
   for (std::string_view word : kShipWords)

@@ -21,6 +21,9 @@ struct Tables {
   std::unordered_map<std::string, int64_t> codes;  // resource code -> id (the later resource wins)
   NameMap resource_about;                          // resource `loca_id` -> cleaned description
   NameMap buff_names, buff_about;                  // gallery buff `loca_id` -> name, description
+  // Artifact id -> its cleaned description and the categories read from it (regular expressions are too
+  // slow to run on every build of the view).
+  std::unordered_map<int64_t, std::pair<std::string, Json>> described;
   std::optional<int64_t> code(std::string_view c) const;
 };
 std::shared_ptr<const Tables> tables(const Catalog& cat);
