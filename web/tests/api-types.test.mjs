@@ -28,6 +28,7 @@ const TYPES = {
   ResearchProject: 'pages/research/types',
   OfficersView: 'pages/officers/types',
   ShipsView: 'pages/ships/types',
+  WebpairStatus: 'pages/settings/website',
   ArtifactsView: 'pages/artifacts/types',
   ArtifactDetail: 'pages/artifacts/types',
   SetupStatus: 'pages/setup/types',
@@ -126,6 +127,7 @@ async function liveReplies() {
   const sample = new Map();
   for (const a of artifacts.artifacts) for (const k of [a.state, a.kind]) if (!sample.has(k)) sample.set(k, a.id);
   for (const id of new Set(sample.values())) await add('ArtifactDetail', `/api/artifacts?id=${id}`);
+  await add('WebpairStatus', '/api/webpair');
   return replies;
 }
 
