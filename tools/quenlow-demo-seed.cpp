@@ -13,8 +13,10 @@
 #include <filesystem>
 
 #include "base/paths.h"
+#include "base/prefs.h"
 #include "base/settings.h"
 #include "lib/catalog_gen.h"
+#include "lib/demo_history.h"
 #include "lib/fake_game.h"
 #include "lib/modsim.h"
 #include "model/gate_files.h"
@@ -88,6 +90,19 @@ int main(int argc, char** argv) {
       fmt::print("Syncing a sample account ({} batches)\n", batches + 1);
       receiver::ingest(sim.login_dump(5000), "/", nullptr, clock::iso_utc_now());
       for (int i = 0; i < batches; ++i) receiver::ingest(sim.incremental(20), "/", nullptr, clock::iso_utc_now());
+      // A sample alliance schedule, so the HUD and the reminders have events to show.
+      if (prefs::get().value("alliance_events", Json::array()).empty()) {
+        prefs::save(Json{{"alliance_events", Json::array({
+                              Json{{"name", "Armada"}, {"day", "daily"}, {"time", "20:00"}, {"remind", 15}},
+                              Json{{"name", "Territory takeover"}, {"day", 5}, {"time", "18:30"}, {"remind", 30}},
+                          })}});
+        fmt::print("Added a sample alliance schedule: a daily armada and a Saturday territory takeover\n");
+      }
+    }
+    // A few months of progress for the Overview's chart; the app would otherwise start one from the sync log.
+    if (!std::filesystem::exists(paths.DATA / "history.jsonl")) {
+      if (const size_t written = tools::write_demo_history(catalog_options.seed))
+        fmt::print("Wrote a sample progress history: {} snapshots over four months\n", written);
     }
     if (!std::filesystem::exists(data::user_gates_file())) report_sample_gate();
     const auto game = paths.DATA / "demo-game";
