@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "base/paths.h"
+#include "model/account.h"
 #include "util/files.h"
 
 namespace quenlow::data {
@@ -16,6 +17,7 @@ std::filesystem::path g_file;
 uintmax_t g_read = 0;       // bytes taken, always up to the end of a line
 int64_t g_mtime = 0;
 std::shared_ptr<const Json> g_list = std::make_shared<const Json>(Json::array());
+uint64_t g_identity = new_identity();
 
 void parse_lines(std::string_view text, Json& into) {
   size_t start = 0;
@@ -41,7 +43,9 @@ std::string read_from(const std::filesystem::path& file, uintmax_t offset) {
 
 }  // namespace
 
-std::shared_ptr<const Json> history_snapshots() {
+std::shared_ptr<const Json> history_snapshots() { return history_current().list; }
+
+HistoryRef history_current() {
   const std::filesystem::path file = paths::get().DATA / "history.jsonl";
   const files::Stamp stamp = files::stamp(file);
   std::lock_guard lock(g_mutex);
@@ -49,10 +53,13 @@ std::shared_ptr<const Json> history_snapshots() {
     g_file = file;
     g_read = 0;
     g_mtime = 0;
-    if (!g_list->empty()) g_list = std::make_shared<const Json>(Json::array());
-    return g_list;
+    if (!g_list->empty()) {
+      g_list = std::make_shared<const Json>(Json::array());
+      g_identity = new_identity();
+    }
+    return {g_list, g_identity};
   }
-  if (file == g_file && stamp.size == g_read && stamp.mtime_ns == g_mtime) return g_list;
+  if (file == g_file && stamp.size == g_read && stamp.mtime_ns == g_mtime) return {g_list, g_identity};
   // Grown: read the new lines only. Anything else (another file, a shorter one) is read whole.
   const bool grown = file == g_file && stamp.size >= g_read && g_read > 0;
   const std::string text = read_from(file, grown ? g_read : 0);
@@ -63,8 +70,9 @@ std::shared_ptr<const Json> history_snapshots() {
   // The stamp of a file whose last line is still being written is kept as "not read up to date", so the
   // rest of that line is read next time.
   g_mtime = g_read == stamp.size ? stamp.mtime_ns : 0;
+  if (list.size() != g_list->size() || !grown) g_identity = new_identity();
   g_list = std::make_shared<const Json>(std::move(list));
-  return g_list;
+  return {g_list, g_identity};
 }
 
 }  // namespace quenlow::data

@@ -14,4 +14,11 @@ namespace quenlow::data {
 // is unchanged.
 std::shared_ptr<const Json> history_snapshots();
 
+// The same list with a number that differs from every earlier list's in this process (for cache keys).
+struct HistoryRef {
+  std::shared_ptr<const Json> list;
+  uint64_t identity = 0;
+};
+HistoryRef history_current();
+
 }  // namespace quenlow::data

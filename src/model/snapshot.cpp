@@ -108,7 +108,9 @@ Snapshot take_snapshot() {
   const StateRef state = State::current();
   snap.state = state.json;
   snap.account = process_account_facts(state);
-  snap.history = history_snapshots();
+  const HistoryRef history = history_current();
+  snap.history = history.list;
+  snap.history_identity = history.identity;
   snap.prefs = process_view_prefs();
   snap.key.catalog = snap.catalog->generation;
   snap.key.state = state.identity;
@@ -125,6 +127,7 @@ Snapshot snapshot_for(std::shared_ptr<const Json> state, std::shared_ptr<const J
   snap.state = std::move(state);
   snap.account = account_facts(*snap.state);
   snap.history = history ? std::move(history) : empty_list();
+  snap.history_identity = new_identity();
   snap.prefs = process_view_prefs();
   snap.key.catalog = snap.catalog->generation;
   snap.key.state = new_identity();

@@ -58,6 +58,7 @@ struct Snapshot {
   std::shared_ptr<const Json> state;             // never null; the empty state when nothing synced
   std::shared_ptr<const AccountFacts> account;   // never null
   std::shared_ptr<const Json> history;           // a list, never null
+  uint64_t history_identity = 0;                  // differs for every different history list
   std::shared_ptr<const Json> gates;             // the player's own gate reports (user rows), a list, never null
   std::shared_ptr<const Json> curated_gates;     // mission_gates.json's entries, a list, never null
   std::shared_ptr<const ViewPrefs> prefs;        // never null

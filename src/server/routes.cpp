@@ -20,6 +20,7 @@ const RouteTable& table() {
     add_artifacts_routes(t);
     add_webpair_routes(t);
     add_hud_routes(t);
+    add_factions_routes(t);
     add_alerts_routes(t);
     add_overlay_routes(t);
     add_overview_routes(t);

@@ -26,6 +26,7 @@ void add_ships_routes(RouteTable& table);
 void add_artifacts_routes(RouteTable& table);
 void add_webpair_routes(RouteTable& table);
 void add_hud_routes(RouteTable& table);
+void add_factions_routes(RouteTable& table);
 void add_alerts_routes(RouteTable& table);
 void add_overlay_routes(RouteTable& table);
 void add_overview_routes(RouteTable& table);

@@ -12,6 +12,7 @@
 
 #include "base/paths.h"
 #include "views/artifacts/artifacts.h"
+#include "views/factions/factions.h"
 #include "model/names.h"
 #include "model/tables.h"
 #include "util/text.h"
@@ -112,15 +113,18 @@ Json overview(const Snapshot& snap) {
 }
 
 Json _faction_warnings(const Snapshot& snap) {
-  // The factions view fills this with each faction's warnings (hostile standing, reputation
-  // drops); until it is built there are none to show.
-  return Json::array();
+  Json out = Json::array();
+  for (const Json& row : factions(snap))
+    for (const Json& w : row["warnings"])
+      out.push_back(Json{{"faction", row["name"]}, {"level", w["level"]}, {"kind", w["kind"]}, {"text", w["text"]}});
+  return out;
 }
 
 std::shared_ptr<const Json> alerts(const Snapshot& snap) {
-  // Pages ask every 15 seconds; the warnings change only with a sync (the snapshot's key).
+  // Pages ask every 15 seconds; the warnings change only with a sync or a new progress snapshot.
   static ViewCache<Json> cache;
-  return cache.get(memo_key(snap, "alerts"), [&] { return _faction_warnings(snap); });
+  return cache.get(memo_key(snap, "alerts", static_cast<int64_t>(snap.history_identity)),
+                   [&] { return _faction_warnings(snap); });
 }
 
 Json history_series(const Snapshot& snap, std::optional<double> days) {
