@@ -44,6 +44,44 @@ const builds = [
   { ...common, entryPoints: { overlay: path.join(src, 'styles', 'overlay.css') }, outdir: path.join(out, 'ov') },
 ];
 
+// The phone's HUD page: one self-contained hud.html, its script and styles inline, since the phone
+// server serves nothing else. Written only when it changed, like the tokens below.
+const hudTemplate = path.join(src, 'hud', 'hud.html');
+const hudOut = path.join(out, 'hud.html');
+function writeHud(files) {
+  const text = (ext) => files.find((f) => f.path.endsWith(ext))?.text ?? '';
+  // Inline code must not close its own element early.
+  const script = text('.js').replace(/<\/(script)/gi, '<\\/$1');
+  const style = text('.css').replace(/<\/(style)/gi, '<\\/$1');
+  const html = fs
+    .readFileSync(hudTemplate, 'utf8')
+    .replace('/*hud-style*/', () => style)
+    .replace('/*hud-script*/', () => script);
+  if (fs.existsSync(hudOut) && fs.readFileSync(hudOut, 'utf8') === html) return;
+  fs.mkdirSync(out, { recursive: true });
+  fs.writeFileSync(hudOut, html);
+}
+builds.push({
+  ...common,
+  entryPoints: { hud: path.join(src, 'hud', 'main.tsx'), 'hud-style': path.join(src, 'hud', 'hud.css') },
+  outdir: out,
+  format: 'iife',
+  jsx: 'automatic',
+  jsxImportSource: 'preact',
+  sourcemap: false,
+  write: false,
+  plugins: [
+    {
+      name: 'hud-html',
+      setup(build) {
+        build.onEnd((result) => {
+          if (!result.errors.length) writeHud(result.outputFiles ?? []);
+        });
+      },
+    },
+  ],
+});
+
 // The tokens are served as they are. Written only when they changed: the server's build stamp
 // follows the file's time, and a new stamp reloads every open page.
 const theme = { from: path.join(src, 'styles', 'theme.css'), to: path.join(out, 'theme.css') };

@@ -35,6 +35,7 @@ const TYPES = {
   GameDirAnswer: 'pages/setup/types',
   BrowseAnswer: 'pages/setup/types',
   ConnectAnswer: 'pages/setup/types',
+  HudSummary: 'hud/types',
 };
 // Replies the pages may still read when they hold none of what they look for.
 const EMPTY_PATH = 'Record<string, never>';
@@ -119,6 +120,7 @@ async function liveReplies() {
   }
   for (const id of new Set(picked.values())) await add('ResearchProject', `/api/research/${id}`);
   await add('OfficersView', '/api/officers');
+  await add('HudSummary', '/api/hud');
   const ships = await add('ShipsView', '/api/ships');
   assert.ok(ships.owned.length > 0, 'the demo account has ships');
   // The artifact list, and one artifact in full of every state and kind.

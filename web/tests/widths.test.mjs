@@ -42,7 +42,7 @@ const PAGES = [
   { name: 'settings', hash: '#/settings', answer: '#settings-refresh', widths: DESKTOP },
   { name: 'setup', hash: '#/setup', answer: '[data-testid=setup] h1', widths: DESKTOP },
 ];
-const SETTINGS_SECTIONS = ['refresh', 'setup', 'website', 'appearance', 'alerts', 'alliance', 'overlay', 'account', 'promo', 'app', 'backup'];
+const SETTINGS_SECTIONS = ['refresh', 'setup', 'website', 'appearance', 'alerts', 'alliance', 'overlay', 'phone', 'account', 'promo', 'app', 'backup'];
 
 async function resize(page, width) {
   await page.setViewportSize({ width, height: HEIGHT[width] });

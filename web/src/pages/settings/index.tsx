@@ -16,6 +16,7 @@ import { AccountCard, AlertsCard, AllianceCard, OverlayCard, PromoCard } from '.
 import { AppCard, GameDataCard, type AppSettings } from './system';
 import { SetupCard } from '../setup/card';
 import { BackupCard } from './backup';
+import { PhoneCard } from './phone';
 import { WebsiteCard } from './website';
 
 const SECTIONS = [
@@ -25,7 +26,8 @@ const SECTIONS = [
   ['appearance', 'Appearance'],
   ['alerts', 'Alerts'],
   ['alliance', 'Alliance events'],
-  ['overlay', 'Overlay and phone'],
+  ['overlay', 'Overlay'],
+  ['phone', 'Phone access'],
   ['account', 'Account details'],
   ['promo', 'Promo codes'],
   ['app', 'App'],
@@ -282,6 +284,7 @@ export function SettingsPage({ section, prefs: shellPrefs }: { section: string |
         <AlertsCard {...props} toasts={/Windows/.test(navigator.userAgent)} />
         <AllianceCard {...props} />
         <OverlayCard {...props} />
+        <PhoneCard on={saved.hud_phone} />
         <AccountCard {...props} />
         <PromoCard {...props} />
         {settings ? <AppCard settings={settings} onChanged={loadSettings} /> : null}

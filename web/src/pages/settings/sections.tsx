@@ -1,5 +1,5 @@
-// The preference sections of the Settings page: alerts, alliance events, overlay
-// and phone, account numbers, promo codes.
+// The preference sections of the Settings page: alerts, alliance events, overlay,
+// account numbers, promo codes.
 import { useState } from 'preact/hooks';
 import { postJson } from '../../lib/api';
 import { pollAlertsNow } from '../../lib/alerts';
@@ -120,7 +120,7 @@ export function OverlayCard({ draft, set, problems }: SectionProps) {
   const placed = OVERLAY_PLACED.filter((w) => layout[w]);
   const setSpot = (w: string, spot: OverlaySpot) => set('overlay_layout', { ...layout, [w]: spot });
   return (
-    <Card id="overlay" title="In-game overlay and phone" intro="Small see-through widgets over the running game, and a read-only summary for your phone.">
+    <Card id="overlay" title="In-game overlay" intro="Small see-through widgets over the running game.">
       <Switch name="overlay_enabled" label="Show the overlay" hint="Lays the widgets over the game window while the game runs." checked={draft.overlay_enabled} onChange={(v) => set('overlay_enabled', v)} />
       <NumberField name="overlay_opacity" label="Overlay opacity" hint="From 40 (faint) to 100 (solid)." value={draft.overlay_opacity} min={40} max={100} suffix="%" problem={problems['overlay_opacity']} onChange={(v) => set('overlay_opacity', v as number)} />
       <div class="switch-grid">
@@ -171,7 +171,6 @@ export function OverlayCard({ draft, set, problems }: SectionProps) {
           );
         }}
       />
-      <Switch name="hud_phone" label="Phone summary" hint="Lets a phone on your home network open a read-only summary with its own link." checked={draft.hud_phone} onChange={(v) => set('hud_phone', v)} />
     </Card>
   );
 }
