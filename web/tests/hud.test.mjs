@@ -1,10 +1,12 @@
 // Phone access on the demo: the switch in Settings starts the phone server and shows the link with a QR
 // code that reads back as that link; the link opens the summary at a phone's size (timers with countdowns,
 // away teams, alliance events, missions, as the summary says); a new link retires the old one, and a
-// phone that can't reach the PC keeps what it had. The countdowns tick on the phone's own clock.
+// phone that can't reach the PC keeps what it had; a port another program holds is named. The countdowns
+// tick on the phone's own clock.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import net from 'node:net';
 import path from 'node:path';
 import { test } from 'node:test';
 import { appAndBrowser, binPath, expectAccessible, freePort, open, SCREENSHOTS, WEB } from './harness.mjs';
@@ -226,4 +228,34 @@ test('the phone page counts down on its own clock and says when a refresh fails'
   }
   await shot(phone, 'hud-warnings-390');
   await phone.close();
+});
+
+test('phone access on a port another program holds: the card says so, and switching off clears it', { timeout: 60_000 }, async () => {
+  const { page, errors } = session.browser;
+  await fetch(`${session.app.url}api/prefs`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ hud_phone: false }) });
+  const other = net.createServer();
+  await new Promise((resolve, reject) => other.once('error', reject).listen(hudPort, '0.0.0.0', resolve));
+  try {
+    await page.setViewportSize({ width: 1500, height: 950 });
+    await open(page, `${session.app.url}#/settings/phone`);
+    await page.locator('[data-testid=phone-state][data-on]').waitFor();
+    const toggle = page.getByRole('switch', { name: 'Phone access' });
+    await toggle.click();
+    const problem = page.getByTestId('phone-error');
+    await problem.waitFor();
+    assert.match(await problem.textContent(), new RegExp(`^Port ${hudPort} is in use by another program\\. `));
+    assert.equal(await page.getByTestId('phone-state').getAttribute('data-on'), 'false');
+    assert.match(await page.getByTestId('phone-state').textContent(), /Not running/);
+    assert.equal(await page.getByTestId('phone-link-box').count(), 0);
+    await expectAccessible(page, 'Settings with the phone port taken');
+    await page.locator('#settings-phone').screenshot({ path: path.join(SCREENSHOTS, 'settings-phone-port-taken-1500.png') });
+
+    await toggle.click();
+    await problem.waitFor({ state: 'detached' });
+    assert.equal(await toggle.getAttribute('aria-checked'), 'false');
+    assert.deepEqual((await api('api/overlay')).phone, { on: false, error: null, port: hudPort, url: null });
+  } finally {
+    await new Promise((resolve) => other.close(resolve));
+  }
+  assert.deepEqual(errors, []);
 });
