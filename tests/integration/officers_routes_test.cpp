@@ -91,41 +91,13 @@ TEST_F(OfficersRoute, EveryOfficerWithTheViewsKeys) {
 }
 
 TEST(OfficersRouteErrors, AnOfficerFileThatDoesNotParseFailsOnlyThisRoute) {
-  testing::TempDir tmp("quenlow-officers-broken");
-  const fs::path data = tmp.path() / "data";
-  tools::generate_catalog_local(data / "catalog", tools::CatalogGenOptions{});
-  const fs::path file = data / "catalog" / "officer" /
-                        (std::to_string(tools::catalog_ids(tools::CatalogGenOptions{}).officers.front()) + ".json");
-  const std::string good = testing::read_text(file);
-  testing::write_text(file, good.substr(0, good.size() / 2));
-  testing::RunningDashboard dash(tmp.path());
-  httplib::Client client("127.0.0.1", dash.port());
-  client.set_read_timeout(30, 0);
-  auto res = client.Get("/api/officers");
-  ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 500);
-  EXPECT_NE(Json::parse(res->body)["error"].get<std::string>().find(file.filename().string()), std::string::npos)
-      << res->body;
-  for (const char* other : {"/api/research", "/api/missions", "/api/ping"}) {
-    auto ok = client.Get(other);
-    ASSERT_TRUE(ok) << other;
-    EXPECT_EQ(ok->status, 200) << other;
-  }
-  testing::write_text(file, good);
-  res = client.Get("/api/officers");
-  ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 200) << "a failed load is not remembered";
+  testing::expect_broken_detail_file_fails_only("quenlow-officers-broken", "officer",
+                                                tools::catalog_ids(tools::CatalogGenOptions{}).officers.front(),
+                                                "/api/officers", {"/api/research", "/api/missions", "/api/ping"});
 }
 
 TEST(OfficersRouteErrors, ClosedWithoutCatalog) {
-  testing::TempDir tmp("quenlow-officers-none");
-  fs::create_directories(tmp.path() / "data");
-  testing::RunningDashboard dash(tmp.path());
-  httplib::Client client("127.0.0.1", dash.port());
-  auto res = client.Get("/api/officers");
-  ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 503);
-  EXPECT_EQ(Json::parse(res->body), (Json{{"error", "catalog_missing"}}));
+  testing::expect_closed_without_catalog("quenlow-officers-none", "/api/officers");
 }
 
 }  // namespace

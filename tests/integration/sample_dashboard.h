@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "lib/catalog_gen.h"
 #include "support/test_support.h"
@@ -53,5 +54,49 @@ class SampleDashboard {
   TempDir tmp_;
   std::unique_ptr<RunningDashboard> server_;
 };
+
+// A catalog detail file cut in half: `route` answers 500 naming the file while `others` still answer 200, and
+// once the file is whole again the route answers (a failed load is not remembered). `folder` is the catalog
+// folder ("ship", "officer", ...) and `id` names its file; `seed` writes the account first when given.
+inline void expect_broken_detail_file_fails_only(const std::string& name, const std::string& folder, int64_t id,
+                                                  const std::string& route, const std::vector<std::string>& others,
+                                                  const std::function<void(const std::filesystem::path&)>& seed = {}) {
+  TempDir tmp(name);
+  const std::filesystem::path data = tmp.path() / "data";
+  tools::generate_catalog_local(data / "catalog", tools::CatalogGenOptions{});
+  if (seed) seed(data);
+  const std::filesystem::path file = data / "catalog" / folder / (std::to_string(id) + ".json");
+  const std::string good = read_text(file);
+  write_text(file, good.substr(0, good.size() / 2));
+  RunningDashboard dash(tmp.path());
+  httplib::Client client("127.0.0.1", dash.port());
+  client.set_read_timeout(30, 0);
+  auto res = client.Get(route);
+  ASSERT_TRUE(res) << route;
+  EXPECT_EQ(res->status, 500) << route;
+  EXPECT_NE(Json::parse(res->body)["error"].get<std::string>().find(file.filename().string()), std::string::npos)
+      << res->body;
+  for (const std::string& other : others) {
+    auto ok = client.Get(other);
+    ASSERT_TRUE(ok) << other;
+    EXPECT_EQ(ok->status, 200) << other;
+  }
+  write_text(file, good);
+  res = client.Get(route);
+  ASSERT_TRUE(res) << route;
+  EXPECT_EQ(res->status, 200) << "a failed load is not remembered";
+}
+
+// Without a catalog the route is closed like every catalog route.
+inline void expect_closed_without_catalog(const std::string& name, const std::string& route) {
+  TempDir tmp(name);
+  std::filesystem::create_directories(tmp.path() / "data");
+  RunningDashboard dash(tmp.path());
+  httplib::Client client("127.0.0.1", dash.port());
+  auto res = client.Get(route);
+  ASSERT_TRUE(res) << route;
+  EXPECT_EQ(res->status, 503) << route;
+  EXPECT_EQ(Json::parse(res->body), (Json{{"error", "catalog_missing"}})) << route;
+}
 
 }  // namespace quenlow::testing

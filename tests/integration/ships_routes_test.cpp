@@ -92,44 +92,14 @@ TEST_F(ShipsRoute, MissionsBeyondTheLongestRangeCarryTheirNote) {
 }
 
 TEST(ShipsRouteErrors, AShipFileThatDoesNotParseFailsOnlyThisRoute) {
-  testing::TempDir tmp("quenlow-ships-broken");
-  const fs::path data = tmp.path() / "data";
-  tools::generate_catalog_local(data / "catalog", tools::CatalogGenOptions{});
-  seed_account(data);
-  const fs::path file =
-      data / "catalog" / "ship" / (std::to_string(tools::catalog_ids(tools::CatalogGenOptions{}).ships.front()) + ".json");
-  const std::string good = testing::read_text(file);
-  testing::write_text(file, good.substr(0, good.size() / 2));
-  testing::RunningDashboard dash(tmp.path());
-  httplib::Client client("127.0.0.1", dash.port());
-  client.set_read_timeout(30, 0);
-  auto res = client.Get("/api/ships");
-  ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 500);
-  EXPECT_NE(Json::parse(res->body)["error"].get<std::string>().find(file.filename().string()), std::string::npos)
-      << res->body;
   // The mission views read warp ranges too; without the ship files they go on without them.
-  for (const char* other : {"/api/whats_next", "/api/missions", "/api/station"}) {
-    auto ok = client.Get(other);
-    ASSERT_TRUE(ok) << other;
-    EXPECT_EQ(ok->status, 200) << other;
-  }
-  testing::write_text(file, good);
-  res = client.Get("/api/ships");
-  ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 200) << "a failed load is not remembered";
+  testing::expect_broken_detail_file_fails_only("quenlow-ships-broken", "ship",
+                                                tools::catalog_ids(tools::CatalogGenOptions{}).ships.front(),
+                                                "/api/ships", {"/api/whats_next", "/api/missions", "/api/station"},
+                                                seed_account);
 }
 
-TEST(ShipsRouteErrors, ClosedWithoutCatalog) {
-  testing::TempDir tmp("quenlow-ships-none");
-  fs::create_directories(tmp.path() / "data");
-  testing::RunningDashboard dash(tmp.path());
-  httplib::Client client("127.0.0.1", dash.port());
-  auto res = client.Get("/api/ships");
-  ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 503);
-  EXPECT_EQ(Json::parse(res->body), (Json{{"error", "catalog_missing"}}));
-}
+TEST(ShipsRouteErrors, ClosedWithoutCatalog) { testing::expect_closed_without_catalog("quenlow-ships-none", "/api/ships"); }
 
 }  // namespace
 }  // namespace quenlow
