@@ -17,6 +17,7 @@ import { ResearchPage } from './pages/research';
 import { OfficersPage } from './pages/officers';
 import { ShipsPage } from './pages/ships';
 import { ArtifactsPage } from './pages/artifacts';
+import { FactionsPage } from './pages/factions';
 import { SetupPage } from './pages/setup';
 import type { SetupStatus } from './pages/setup/types';
 import { OverviewPage } from './pages/overview';
@@ -276,6 +277,8 @@ function App() {
                   <ShipsPage />
                 ) : tab === 'artifacts' ? (
                   <ArtifactsPage section={section} />
+                ) : tab === 'factions' ? (
+                  <FactionsPage />
                 ) : (
                   <PlaceholderView key={tab} tab={info} />
                 )}

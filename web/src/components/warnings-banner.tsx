@@ -39,7 +39,10 @@ export function WarningsBanner() {
       <ul class="warnings-list">
         {warnings.map((w, i) => (
           <li key={i} class={`warning warning-${w.level ?? 'info'}`}>
-            <strong>{w.faction}:</strong> {w.text}
+            <a href={`#/factions?open=${encodeURIComponent(w.faction)}`} data-faction-link={w.faction}>
+              <strong>{w.faction}:</strong>
+            </a>{' '}
+            {w.text}
           </li>
         ))}
       </ul>
