@@ -157,7 +157,13 @@ function FactionCard({ f, open }: { f: FactionRow; open: boolean }) {
         <h3 id={titleId} class="fc-name">
           {f.name}
         </h3>
-        {f.hostile ? <Badge status="red">Hostile</Badge> : f.rep !== null ? <Badge status="green">Friendly</Badge> : null}
+        {f.hostile ? (
+          <Badge status="red">Hostile</Badge>
+        ) : f.rep === null ? null : f.rep > 0 ? (
+          <Badge status="green">Friendly</Badge>
+        ) : (
+          <Badge status="info">Neutral</Badge>
+        )}
       </header>
       <div class="fc-rep-row">
         <div class="fc-rep">

@@ -3,7 +3,7 @@
 import { useState } from 'preact/hooks';
 import { formatDateTime, formatNumber } from '../../lib/format';
 
-const W = 180;
+const W = 200;
 const H = 40;
 const PAD = 3;
 
