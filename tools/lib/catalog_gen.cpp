@@ -145,7 +145,9 @@ World build_world(const CatalogGenOptions& options) {
   build_crew(w);
   build_station(w);
   fill_resources(w);
+  build_factions(w);
   build_missions(w);
+  add_faction_rewards(w);
   return w;
 }
 
@@ -248,6 +250,9 @@ CatalogIds catalog_ids(const CatalogGenOptions& options) {
   }
   for (const auto& h : w.hostiles) ids.hostiles.push_back(h.id);
   ids.artifacts = catgen::artifact_ids(w);
+  for (const auto& r : w.resources)
+    if (r.kind == "reputation" || r.name.ends_with("Recruit Token") || r.name == "Alliance Points")
+      ids.faction_resources.emplace_back(r.id, r.name);
   for (const auto& [id, name] : catgen::log_only_missions()) ids.log_only_missions.push_back(id);
   ids.ops_building_id = catgen::kOps;
   return ids;

@@ -134,6 +134,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quenlow::tools {
@@ -200,6 +201,8 @@ struct CatalogIds {
   std::vector<int64_t> warp_research;                   // projects that lengthen warp range
   std::vector<int64_t> warp_hulls;                      // hulls a warp research names
   ArtifactIds artifacts;
+  // Reputation, recruit token and elite token resources of the factions, and the alliance's points: (id, name).
+  std::vector<std::pair<int64_t, std::string>> faction_resources;
   int64_t ops_building_id = 0;
   int64_t research_lab_id = -1;  // the Research Lab building
 };

@@ -136,6 +136,7 @@ void write_economy(const World& w, Sink& out) {
   Json faction_names = Json::array();
   for (const auto& f : w.factions)
     if (!f.name.empty()) faction_names.push_back(tr(f.loca, "faction_name", f.name));
+  faction_texts(w, faction_names);
   out.translation("factions", faction_names);
 
   // Consumables: boosts with a buff value per level.

@@ -238,6 +238,11 @@ void build_station(World& w);
 void build_artifacts(World& w);  // by build_station, where the artifact tree's projects go
 void build_crew(World& w);
 void build_missions(World& w);
+// Faction standing (catalog_gen_factions.cpp): reputation and recruit tokens after the other resources, then
+// reputation among the rewards of the factions' missions, and the faction table's hints.
+void build_factions(World& w);
+void add_faction_rewards(World& w);
+void faction_texts(const World& w, Json& table);
 World build_world(const CatalogGenOptions& options);
 
 // Writing: one sink per layout.

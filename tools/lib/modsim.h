@@ -70,6 +70,8 @@ struct ModSimOptions {
   std::vector<int64_t> warp_research_ids, featured_hulls;
   // The artifact tree, its currencies and the gallery, so artifact levels, shards and tokens make sense.
   ArtifactIds artifacts;
+  // The factions' reputation and recruit tokens (id, name), held as a player with one hostile faction would.
+  std::vector<std::pair<int64_t, std::string>> faction_resources;
 
   // An account that matches the sample catalog made with `catalog` (same seed).
   static ModSimOptions for_catalog(const CatalogGenOptions& catalog);
@@ -126,6 +128,7 @@ class ModSim {
   };
   void plan_fleet();
   void plan_artifacts();  // modsim_artifacts.cpp
+  void plan_factions();   // modsim_factions.cpp
   int64_t blueprint_amount(int64_t rid) const;
 
   ModSimOptions options_;
@@ -148,6 +151,7 @@ class ModSim {
   std::unordered_map<int64_t, size_t> warp_plan_;    // warp research id -> its place in the list
   std::map<int64_t, int64_t> artifact_levels_;   // artifact research id -> its level
   std::map<int64_t, int64_t> artifact_amounts_;  // shards, dust, chests and tokens -> amount (sent in id order)
+  std::map<int64_t, int64_t> faction_amounts_;   // reputation and recruit tokens -> amount (sent in id order)
   int64_t gallery_level_ = -1;                             // -1: no gallery in the catalog
 };
 
