@@ -284,8 +284,12 @@ Json ModSim::away_assignment(int64_t aid) {
 }
 
 Json ModSim::profile() {
+  // Military might follows the Operations level without drawing from the random source, so the rest of
+  // the sample stays as it was.
+  const int64_t might = ops_level_ * ops_level_ * ops_level_ * 900 + ops_level_ * 12345;
   return {{"type", "profile"},     {"level", ops_level_},        {"name", "Kommandør Ærin"},
-          {"alliance_id", 5512001}, {"power", rng_.range(1000000, 90000000)}, {"server", 42}};
+          {"alliance_id", 5512001}, {"power", rng_.range(1000000, 90000000)}, {"server", 42},
+          {"military_might", might}};
 }
 
 Json ModSim::emerald_chain() {
