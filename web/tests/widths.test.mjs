@@ -7,7 +7,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { appAndBrowser, binPath, expectAccessible, open, SCREENSHOTS } from './harness.mjs';
+import { appAndBrowser, binPath, expectAccessible, open, SCREENSHOTS, until } from './harness.mjs';
 
 // A hundred-thousandth of every resource: research waits on costs, so the pages show their "Where to get it"
 // buttons.
@@ -143,6 +143,37 @@ test('every page fits from 1500 px down to 600 px, the Overview and What\'s next
       await page.evaluate(() => document.getElementById('view')?.scrollTo(0, 0));
       await shoot(page, p.name, width);
     }
+  }
+  assert.deepEqual(errors, []);
+});
+
+test("the Overview's progress chart fits its card from 1500 px down to a phone", async () => {
+  const { page, errors } = session.browser;
+  await resize(page, 1500);
+  await open(page, `${session.app.url}#/overview`);
+  const card = page.getByTestId('ov-progress');
+  await card.locator('.ov-charts svg').first().waitFor();
+  for (const width of PHONE) {
+    await resize(page, width);
+    const what = `the progress chart at ${width} px`;
+    // Each drawing follows its chart's width once the resize has been seen.
+    const misfits = () =>
+      card.evaluate((el) => {
+        const box = el.getBoundingClientRect();
+        return [...el.querySelectorAll('.ov-chart')].flatMap((chart) => {
+          const svg = chart.querySelector('svg');
+          const r = svg?.getBoundingClientRect();
+          const c = chart.getBoundingClientRect();
+          return !r || Math.abs(r.width - c.width) > 1 || r.left < box.left || r.right > box.right ? [chart.dataset.series] : [];
+        });
+      });
+    await page.waitForFunction((el) => el.querySelectorAll('.ov-chart svg').length === 5, await card.elementHandle());
+    await until(async () => (await misfits()).length === 0, { timeout: 3000, what }).catch(() => {});
+    assert.deepEqual(await misfits(), [], `${what}: every chart fits`);
+    await card.locator('.ov-seg').scrollIntoViewIfNeeded();
+    assert.ok(await inSight(page, card.locator('.ov-seg-btn[aria-pressed=true]')), `${what}: the period shown is in sight`);
+    await checkPage(page, what);
+    await shoot(page, 'overview-progress', width);
   }
   assert.deepEqual(errors, []);
 });

@@ -1,12 +1,13 @@
 // The Overview page: the answer first (the Operations level and what the next one still needs), then
 // the running timers counting down live, the key resources and the account's counts, each linking to
-// the tab that has the detail.
+// the tab that has the detail, and below them how the account grew.
 import { useMemo } from 'preact/hooks';
 import { Badge } from '../../components/badge';
 import { ErrorState, Skeleton } from '../../components/states';
 import { formatDateTime, formatDuration, formatNumber, formatShort } from '../../lib/format';
 import { useApi, useNow } from '../../lib/hooks';
 import { CostLine, RequirementChip } from '../station/parts';
+import { ProgressCard } from './progress';
 import type { Job, NextOps, Overview } from './types';
 
 const plural = (n: number, one: string, many: string) => `${formatNumber(n)} ${n === 1 ? one : many}`;
@@ -37,6 +38,7 @@ export function OverviewPage() {
         <ResourcesCard data={data} />
         <CountsCard data={data} />
       </div>
+      <ProgressCard />
     </div>
   );
 }

@@ -47,3 +47,24 @@ export interface Overview {
   jobs: Job[];
   catalog_version: string;
 }
+
+/** One snapshot of the progress history, as the chart reads it. */
+export interface HistoryPoint {
+  /** Unix seconds. */
+  t: number;
+  ops: number;
+  mm: number | null;
+  missions: number;
+  research: number;
+  officers: number;
+  ships: number;
+  art: number | null;
+  art_levels: number | null;
+}
+
+export interface HistorySeries {
+  /** Oldest first. */
+  points: HistoryPoint[];
+  /** The first point's time, or null without points. */
+  since: number | null;
+}
