@@ -31,6 +31,7 @@ const TYPES = {
   WebpairStatus: 'pages/settings/website',
   ArtifactsView: 'pages/artifacts/types',
   ArtifactDetail: 'pages/artifacts/types',
+  HistorySeries: 'pages/overview/types',
   SetupStatus: 'pages/setup/types',
   GameDirAnswer: 'pages/setup/types',
   BrowseAnswer: 'pages/setup/types',
@@ -120,6 +121,8 @@ async function liveReplies() {
   }
   for (const id of new Set(picked.values())) await add('ResearchProject', `/api/research/${id}`);
   await add('OfficersView', '/api/officers');
+  // The progress history: all of it, the last week and the last half day.
+  for (const query of ['', '?days=7', '?days=0.5']) await add('HistorySeries', `/api/history${query}`);
   await add('HudSummary', '/api/hud');
   const ships = await add('ShipsView', '/api/ships');
   assert.ok(ships.owned.length > 0, 'the demo account has ships');
