@@ -102,12 +102,21 @@ TEST(DemoHistory, CountsOnlyGrowAndStartLower) {
   // Reputation moves; a faction never dealt with stays at nothing.
   EXPECT_LT(points.front()["rep"]["Federation"].get<int64_t>(), 150000);
   for (const Json& p : points) EXPECT_EQ(p["rep"]["Karvan"], 0);
-  // Nothing lost in the last two days: the demo opens without reputation warnings of its own making.
+  // Nothing lost in the last two days but by the hostile faction, which lost reputation in the last day: the
+  // demo opens on that one drop warning.
   for (size_t i = 1; i < points.size(); ++i) {
     if (points[i]["t"].get<int64_t>() < END - 2 * DAY) continue;
-    for (const auto& [name, amount] : points[i]["rep"].items())
+    for (const auto& [name, amount] : points[i]["rep"].items()) {
+      if (name == "Thessarine") continue;
       EXPECT_GE(amount.get<int64_t>(), points[i - 1]["rep"][name].get<int64_t>()) << name << " at point " << i;
+    }
   }
+  const Json* day_before = nullptr;
+  for (const Json& p : points)
+    if (p["t"].get<int64_t>() <= END - DAY) day_before = &p;
+  ASSERT_NE(day_before, nullptr);
+  EXPECT_GT((*day_before)["rep"]["Thessarine"].get<int64_t>(), -3000);
+  EXPECT_EQ(points.back()["rep"]["Thessarine"], -3000);
   for (const Json& p : points) EXPECT_EQ(p["res"]["Tritanium"], 0);
 }
 

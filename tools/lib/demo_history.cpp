@@ -99,7 +99,7 @@ std::vector<Json> counter(const Json& end, const std::vector<double>& p, double 
 }
 
 // A faction's reputation at the times `when`: mostly gained in small steps, now and then lost, ending at
-// `end`. Nothing is lost in the last two days, so the demo doesn't open on reputation warnings of its own making.
+// `end`. Nothing is lost in the last two days here; only the hostile faction's fight (below) is.
 std::vector<int64_t> reputation(int64_t end, const std::vector<int64_t>& when, SeededRandom& rng) {
   const size_t n = when.size();
   std::vector<int64_t> out(n, end);
@@ -113,6 +113,19 @@ std::vector<int64_t> reputation(int64_t end, const std::vector<int64_t>& when, S
     out[i] = out[i + 1] - change;
   }
   return out;
+}
+
+// The hostile faction's ships were fought a few hours ago: everything before then sits higher, so the last
+// day shows a loss, the one drop warning the demo opens on.
+void fought_today(std::vector<int64_t>& walk, const std::vector<int64_t>& when) {
+  if (walk.empty()) return;
+  const int64_t end = when.back();
+  size_t base = 0;  // the last snapshot a day or more before the end: the day's change is measured from it
+  for (size_t i = 0; i < when.size(); ++i)
+    if (when[i] <= end - DAY) base = i;
+  const int64_t unit = std::max<int64_t>(25, std::llabs(walk.back()) / 1200);
+  const int64_t loss = std::max<int64_t>(0, walk.back() - walk[base]) + 12 * unit;
+  for (size_t i = 0; i < when.size() && when[i] < end - 3 * HOUR; ++i) walk[i] += loss;
 }
 
 std::string synced_at(int64_t t, SeededRandom& rng) {
@@ -150,8 +163,12 @@ std::vector<Json> demo_history(const Json& last, uint64_t seed) {
 
   std::vector<Json> rep(n, Json::object()), res(n, Json::object());
   if (const Json& r = json::field(last, "rep"); r.is_object())
-    for (const auto& [name, amount] : r.items()) {
-      const auto walk = reputation(amount.is_number() ? amount.get<int64_t>() : 0, when, rng);
+    for (bool fought = false; const auto& [name, amount] : r.items()) {
+      auto walk = reputation(amount.is_number() ? amount.get<int64_t>() : 0, when, rng);
+      if (!fought && amount.is_number() && amount.get<int64_t>() < 0) {
+        fought_today(walk, when);
+        fought = true;
+      }
       for (size_t i = 0; i < n; ++i) rep[i][name] = walk[i];
     }
   // Resources are gathered and spent: a rising level that swings around it.

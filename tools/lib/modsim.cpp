@@ -26,6 +26,7 @@ ModSimOptions ModSimOptions::for_catalog(const CatalogGenOptions& catalog) {
   o.warp_research_ids = ids.warp_research;
   o.featured_hulls = ids.warp_hulls;
   o.artifacts = ids.artifacts;
+  o.faction_resources = ids.faction_resources;
   return o;
 }
 
@@ -77,6 +78,7 @@ ModSim::ModSim(ModSimOptions options)
   for (size_t i = 0; i < options_.warp_research_ids.size(); ++i) warp_plan_[options_.warp_research_ids[i]] = i;
   if (!options_.ship_shapes.empty() && options_.ship_shapes.size() == options_.hull_ids.size()) plan_fleet();
   plan_artifacts();
+  plan_factions();
 }
 
 void ModSim::plan_fleet() {
@@ -159,6 +161,7 @@ Json ModSim::resource(int64_t rid, bool alliance) {
   int64_t amount = rng_.range(0, 90000000);
   if (!alliance && blueprints_.count(rid)) amount = blueprint_amount(rid);
   if (auto a = artifact_amounts_.find(rid); !alliance && a != artifact_amounts_.end()) amount = a->second;
+  if (auto f = faction_amounts_.find(rid); !alliance && f != faction_amounts_.end()) amount = f->second;
   return {{"type", alliance ? "alliance_resource" : "resource"}, {"rid", rid}, {"amount", amount}};
 }
 
@@ -384,6 +387,9 @@ Json ModSim::login_dump(size_t records) {
       }
       // Artifact shards, dust and tokens likewise.
       for (const auto& [rid, amount] : artifact_amounts_)
+        if (sent.insert(rid).second) out.push_back({{"type", "resource"}, {"rid", rid}, {"amount", amount}});
+      // And the factions' reputation and recruit tokens.
+      for (const auto& [rid, amount] : faction_amounts_)
         if (sent.insert(rid).second) out.push_back({{"type", "resource"}, {"rid", rid}, {"amount", amount}});
     } else if (kind == "alliance_resource") {
       for (int64_t i = 0, n = count_of(share.per_5000, ALLIANCE_RESOURCE_IDS.count); i < n; ++i)

@@ -32,6 +32,7 @@ const TYPES = {
   ArtifactsView: 'pages/artifacts/types',
   ArtifactDetail: 'pages/artifacts/types',
   HistorySeries: 'pages/overview/types',
+  FactionsView: 'pages/factions/types',
   SetupStatus: 'pages/setup/types',
   GameDirAnswer: 'pages/setup/types',
   BrowseAnswer: 'pages/setup/types',
@@ -132,6 +133,11 @@ async function liveReplies() {
   const sample = new Map();
   for (const a of artifacts.artifacts) for (const k of [a.state, a.kind]) if (!sample.has(k)) sample.set(k, a.id);
   for (const id of new Set(sample.values())) await add('ArtifactDetail', `/api/artifacts?id=${id}`);
+  const factions = await add('FactionsView', '/api/factions');
+  // Lists with members, so their members' types are checked too.
+  assert.ok(factions.some((f) => f.warnings.length), 'the demo account has a faction warning');
+  assert.ok(factions.some((f) => f.raise.length), 'some demo mission raises reputation');
+  assert.ok(factions.some((f) => f.series.length), 'the demo history holds reputation');
   await add('WebpairStatus', '/api/webpair');
   return replies;
 }

@@ -74,7 +74,12 @@ test('the Overview answers with the next Operations level, its requirements and 
 
   await snap(page, 'overview-page');
   await expectAccessible(page, 'overview');
-  assert.equal(await page.getByTestId('warnings-banner').count(), 0, 'no warnings, no banner');
+  // The demo account is hostile with a faction: the banner carries the view's warnings, one a line.
+  const { warnings } = await api('api/alerts');
+  assert.ok(warnings.some((w) => w.kind === 'hostile'), 'the demo account is hostile with a faction');
+  await page.getByTestId('warnings-banner').waitFor();
+  const lines = page.getByTestId('warnings-banner').locator('li');
+  assert.deepEqual(await lines.allTextContents(), warnings.map((w) => `${w.faction}: ${w.text}`));
   assert.deepEqual(errors, []);
 });
 
