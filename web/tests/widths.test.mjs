@@ -39,6 +39,7 @@ const PAGES = [
   { name: 'officers-credits', hash: '#/officers/credits', answer: '[data-testid=officers-answer]', widths: DESKTOP },
   { name: 'artifacts', hash: '#/artifacts', answer: '[data-testid=artifacts-answer]', widths: DESKTOP },
   { name: 'artifacts-gallery', hash: '#/artifacts/gallery', answer: '[data-testid=artifacts-answer]', widths: DESKTOP },
+  { name: 'factions', hash: '#/factions', answer: '[data-testid=factions-answer]', widths: DESKTOP },
   { name: 'settings', hash: '#/settings', answer: '#settings-refresh', widths: DESKTOP },
   { name: 'setup', hash: '#/setup', answer: '[data-testid=setup] h1', widths: DESKTOP },
 ];
