@@ -28,10 +28,7 @@ std::vector<std::string> keys_of(const Json& object) {
 
 // The sample account, and a shard sources file in the app folder naming two crew officers.
 void seed_account(const fs::path& data) {
-  tools::ModSim sim(tools::ModSimOptions::for_catalog(tools::CatalogGenOptions{}));
-  Json state = receiver::empty_state();
-  receiver::merge(state, receiver::as_records(sim.login_dump(2000)));
-  testing::write_text(data / "state.json", json::compact(state));
+  testing::write_sample_account(data);
   testing::write_text(data.parent_path() / "app" / "dashboard" / "shard_sources.json",
                       R"({"_comment": "test", "Tamsin Verrow": ["Event: Ember Tide"], "Orla Quennet": ["Alliance store"]})");
 }

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "lib/catalog_gen.h"
+#include "lib/modsim.h"
+#include "receiver/merge.h"
 #include "support/test_support.h"
 #include "util/json.h"
 
@@ -54,6 +56,14 @@ class SampleDashboard {
   TempDir tmp_;
   std::unique_ptr<RunningDashboard> server_;
 };
+
+// The sample account as the game mod's login sends it (2,000 records), as state.json in `data`.
+inline void write_sample_account(const std::filesystem::path& data) {
+  tools::ModSim sim(tools::ModSimOptions::for_catalog(tools::CatalogGenOptions{}));
+  Json state = receiver::empty_state();
+  receiver::merge(state, receiver::as_records(sim.login_dump(2000)));
+  write_text(data / "state.json", json::compact(state));
+}
 
 // A catalog detail file cut in half: `route` answers 500 naming the file while `others` still answer 200, and
 // once the file is whole again the route answers (a failed load is not remembered). `folder` is the catalog

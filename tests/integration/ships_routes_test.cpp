@@ -26,12 +26,7 @@ std::vector<std::string> keys_of(const Json& object) {
   return out;
 }
 
-void seed_account(const fs::path& data) {
-  tools::ModSim sim(tools::ModSimOptions::for_catalog(tools::CatalogGenOptions{}));
-  Json state = receiver::empty_state();
-  receiver::merge(state, receiver::as_records(sim.login_dump(2000)));
-  testing::write_text(data / "state.json", json::compact(state));
-}
+void seed_account(const fs::path& data) { testing::write_sample_account(data); }
 
 class ShipsRoute : public ::testing::Test {
  protected:
